@@ -1,0 +1,147 @@
+// The editor's context: the window, the sheet, the document, the mode and the menus.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/check_platform.h"
+#include "app/registry.h"
+#include "app/tk/canvas.h"
+#include "app/tk/interp.h"
+#include "styles/box_style.h"
+
+namespace vemmo {
+
+class Grid;
+
+// The document and its settings: what a document file stores.
+struct Document {
+  Registry registry;
+  bool modified = false;
+  double xmax = defmax;
+  double ymax = defmax;
+  std::string tatefont = "IPA明朝";  // the display font family
+  BoxStyleRecord default_box_styles = box_init_style();
+};
+
+// Canvas-wide handlers of one event, kept in order; removing one leaves the others.
+class HandlerList {
+ public:
+  using Handler = std::function<void(double x, double y)>;  // sheet coordinates
+  long add(Handler h);
+  void remove(long id);
+  void dispatch(double x, double y);
+  size_t size() const { return handlers_.size(); }
+
+ private:
+  std::vector<std::pair<long, Handler>> handlers_;
+  long next_ = 1;
+};
+
+// One entry of a menu table; an entry whose operation is not built is left out.
+struct MenuEntry {
+  std::string label;
+  std::function<void()> op;  // empty: the entry is not offered
+  bool separator = false;
+};
+
+class Editor {
+ public:
+  Editor(tk::Interp& tk, Chkres chkres);
+  ~Editor();
+
+  // Start-up steps after the environment check, up to the event loop.
+  void build();
+
+  // --- document ---
+  Document doc;
+  bool is_modified() const { return doc.modified; }
+  void set_modified() { doc.modified = true; }
+  void clear_modified() { doc.modified = false; }
+  // A free cell at the sheet position, or nothing (margins, gaps, occupied cells).
+  std::optional<Cell> vemmo_zahyo(double x, double y);
+
+  // --- modes ---
+  void set_mode(const std::string& value);  // writes the mode variable, as the mode menu does
+  std::string mode() const;
+  void mode_change();
+  void label_set(const std::string& label_name, const std::string& fcolor,
+                 const std::string& bcolor);
+  long mode_func_id = 0;  // the press handler added by the current mode, 0 = none
+  std::string label_str = "M)標準モード";
+  HandlerList canvas_press;  // "<Button-1>" on the canvas, in order
+
+  // Operations that later parts of the editor provide; the modes and menus call them when set.
+  std::function<void(double, double)> add_vemmo;
+  std::function<void(double, double)> add_memotext;
+  std::map<std::string, std::function<void()>> ops;
+  std::vector<std::function<void()>> escape_hooks;    // key_ev
+  std::vector<std::function<void()>> menu_bar_hooks;  // pre_menu_bar, after the undo entry
+  std::function<bool()> undo_available;               // enables "元に戻す"
+  std::function<bool()> saveas;                       // to_destroy's "Yes"
+  std::function<void()> backup_save;                  // to_destroy's "No"
+  std::function<void()> on_fatal;                     // before the program ends on a fatal error
+  std::function<void(double x, double y, long x_root, long y_root)> canbtn3;
+  std::function<void(const std::string& kind)> onercins;
+  std::function<void(const std::string& kind)> onercrmv;
+
+  void pre_menu_bar();
+  void key_ev();
+  void to_destroy();
+  void verinfo();
+  void showenv();
+
+  // Posts a context menu at a screen position with its first entry under the pointer.
+  void post_popup(const std::string& menu, long x_root, long y_root);
+  // Shows the fatal registry error and ends the event loop.
+  void fatal_registry_error();
+
+  // --- toolkit objects ---
+  tk::Interp& tk;
+  Chkres chkres;
+  std::string cursys;
+  std::unique_ptr<tk::Canvas> canvas;
+  std::unique_ptr<Grid> grid;
+  long screenwidth = 0;
+  long screenheight = 0;
+  double rc_coord = 0;
+
+  // Widget paths.
+  static constexpr const char* root = ".";
+  static constexpr const char* canvas_path = ".sheet.c";
+  static constexpr const char* menu_bar = ".menubar";
+  static constexpr const char* file_menu = ".menubar.file";
+  static constexpr const char* edit_menu = ".menubar.edit";
+  static constexpr const char* mode_menu = ".menubar.mode";
+  static constexpr const char* help_menu = ".menubar.help";
+  static constexpr const char* font_menu = ".menubar.edit.font";
+  static constexpr const char* popup_menu = ".popup_menu";
+  static constexpr const char* paste_menu = ".paste_menu";
+  static constexpr const char* memo_pop_menu = ".memo_pop_menu";
+  static constexpr const char* line_pop_menu = ".line_pop_menu";
+  static constexpr const char* onerow_pop_menu = ".onerow_pop_menu";
+  static constexpr const char* onecolumn_pop_menu = ".onecolumn_pop_menu";
+  static constexpr const char* mode_var = "::vemmo::mode";
+  static constexpr int memopop_iboxmemo = 3;
+
+  // Whether a File entry is enabled for this environment (fixed for the run).
+  static bool pdf_enabled(const Chkres& c);
+  static bool psout_enabled(const Chkres& c);
+
+ private:
+  void build_menus();
+  void build_context_menus();
+  void build_sheet();
+  void install_bindings();
+  void fill_menu(const std::string& menu, const std::vector<MenuEntry>& entries);
+  std::function<void()> op(const std::string& name);
+  std::string cmd(std::function<void(const tk::CallArgs&)> cb, std::string_view hint = "cb");
+  void scroll(const char* view, long units);
+
+  std::vector<std::string> commands_;
+};
+
+}  // namespace vemmo

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the editor needs to build, run and test; only what is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config tcl8.6-dev tk8.6-dev libfontconfig-dev
+  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+  xvfb xauth xdotool imagemagick
+  fonts-ipafont-mincho fonts-ipafont-gothic
+  xautomation python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
