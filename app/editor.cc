@@ -6,6 +6,8 @@
 #include "app/info_dialog.h"
 #include "app/tk/dialog.h"
 #include "app/version.h"
+#include "edit/undo.h"
+#include "objects/box_ui.h"
 #include "sheet/grid.h"
 #include "text/kiwaro.h"
 
@@ -53,6 +55,10 @@ Editor::Editor(tk::Interp& interp, Chkres c) : tk(interp), chkres(std::move(c)) 
 }
 
 Editor::~Editor() {
+  memos.reset();
+  lines.reset();
+  boxes.reset();
+  undo.reset();
   for (const auto& c : commands_) tk.delete_command(c);
 }
 
@@ -360,8 +366,8 @@ void Editor::label_set(const std::string& label_name, const std::string& fcolor,
 }
 
 void Editor::pre_menu_bar() {
-  if (undo_available && op("undo"))
-    tk.call({edit_menu, "entryconfigure", 0, "-state", undo_available() ? "normal" : "disabled"});
+  if (op("undo"))
+    tk.call({edit_menu, "entryconfigure", 0, "-state", undolist.empty() ? "disabled" : "normal"});
   for (auto& h : menu_bar_hooks) h();
 }
 
@@ -403,6 +409,17 @@ void Editor::showenv() {
                                     {"xte", isinstalled(c.xte)},
                                     {"poster", isinstalled(c.poster)},
                                     {"lpr", isinstalled(c.lpr)}});
+}
+
+void Editor::set_entry_state(const std::string& menu, const std::string& label, bool enabled) {
+  long last = tk.str({menu, "index", "end"}) == "none" ? -1 : tk.integer({menu, "index", "end"});
+  for (long i = 0; i <= last; ++i) {
+    if (tk.str({menu, "type", i}) == "separator") continue;
+    if (tk.str({menu, "entrycget", i, "-label"}) == label) {
+      tk.call({menu, "entryconfigure", i, "-state", enabled ? "normal" : "disabled"});
+      return;
+    }
+  }
 }
 
 void Editor::post_popup(const std::string& menu, long x_root, long y_root) {

@@ -11,11 +11,18 @@
 #include "app/registry.h"
 #include "app/tk/canvas.h"
 #include "app/tk/interp.h"
+#include "edit/undo_stack.h"
+#include "objects/route.h"
 #include "styles/box_style.h"
 
 namespace vemmo {
 
 class Grid;
+class Undo;
+class Boxes;
+class Lines;
+class Memos;
+class DocFiles;
 
 // The document and its settings: what a document file stores.
 struct Document {
@@ -64,6 +71,24 @@ class Editor {
   // A free cell at the sheet position, or nothing (margins, gaps, occupied cells).
   std::optional<Cell> vemmo_zahyo(double x, double y);
 
+  // --- editing state shared by the object kinds ---
+  UndoStack undolist;
+  bool undo_flg() const { return undolist.undo_flg; }
+  std::vector<LineTarget> line_target;      // line ends chosen so far in line mode
+  bool boxmemo_flg = false;                 // a box-linked memo operation is waiting
+  std::function<void()> boxmemo_func;       // calling it once more cancels that operation
+  bool enable_paste = false;                // the clipboard holds a box
+  std::shared_ptr<DocObject> cur_insta;     // the object whose context menu is open
+  // Per object type ("box", "line", "memo"), registered by each kind: draw an object anew from
+  // its fields (after load, undo, export), and bring its stored position up to date.
+  std::map<std::string, std::function<void(DocObject&)>> redraw_kind;
+  std::map<std::string, std::function<void(DocObject&)>> setcoords_kind;
+  std::unique_ptr<Undo> undo;
+  std::unique_ptr<Boxes> boxes;
+  std::shared_ptr<Lines> lines;  // made by install_operations
+  std::shared_ptr<Memos> memos;
+  std::shared_ptr<DocFiles> files;
+
   // --- modes ---
   void set_mode(const std::string& value);  // writes the mode variable, as the mode menu does
   std::string mode() const;
@@ -94,6 +119,8 @@ class Editor {
   void verinfo();
   void showenv();
 
+  // Enables or disables a menu entry by its label; entries not offered are skipped.
+  void set_entry_state(const std::string& menu, const std::string& label, bool enabled);
   // Posts a context menu at a screen position with its first entry under the pointer.
   void post_popup(const std::string& menu, long x_root, long y_root);
   // Shows the fatal registry error and ends the event loop.

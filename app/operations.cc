@@ -2,11 +2,19 @@
 #include "app/operations.h"
 
 #include "app/editor.h"
+#include "edit/undo.h"
+#include "objects/box_ui.h"
 
 namespace vemmo {
 
 void install_operations(Editor& ed) {
-  (void)ed;
+  ed.undo = std::make_unique<Undo>(ed);
+  ed.boxes = std::make_unique<Boxes>(ed);
+
+  ed.ops["undo"] = [&ed] { ed.undo->undo(); };
+  ed.add_vemmo = [&ed](double x, double y) { ed.boxes->add_vemmo(x, y); };
+  ed.ops["popedit"] = [&ed] { ed.boxes->popedit(); };
+  ed.ops["popdelete"] = [&ed] { ed.boxes->popdelete(); };
 }
 
 }  // namespace vemmo

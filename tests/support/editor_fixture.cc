@@ -75,6 +75,8 @@ void EditorTest::release(double x, double y, int button) {
 }
 
 void EditorTest::click(double x, double y, int button) {
+  // Far enough from the last click that two clicks never make a double click.
+  event_time_ += 1000;
   press(x, y, button);
   release(x, y, button);
 }
@@ -88,8 +90,10 @@ void EditorTest::motion(double x, double y, int button) {
 void EditorTest::double_click(double x, double y) {
   // A generated double click needs two press/release pairs close in time.
   event_time_ += 1000;
-  click(x, y);
-  click(x, y);
+  for (int i = 0; i < 2; ++i) {
+    press(x, y);
+    release(x, y);
+  }
 }
 
 void EditorTest::answer_next_dialog(std::function<void(const std::string&)> action,

@@ -1,0 +1,50 @@
+// Taking back the top undo record: one reversal per record kind, found by a table.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "edit/undo_stack.h"
+#include "files/value.h"
+
+namespace vemmo {
+
+class Editor;
+
+class Undo {
+ public:
+  explicit Undo(Editor& ed) : ed_(ed) {}
+
+  // The Edit menu's "元に戻す".
+  void undo();
+
+  using Reversal = std::function<void(const UndoRecord&)>;
+  // Each object kind registers how its records are taken back.
+  void on(const std::string& op, const std::string& target, Reversal r) {
+    reversals_[{op, target}] = std::move(r);
+  }
+
+  // Restoring deleted objects: each kind registers how a snapshot of its class comes back.
+  using Restorer = std::function<void(const Value& snapshot)>;
+  void on_restore(const std::string& class_name, Restorer r) {
+    restorers_[class_name] = std::move(r);
+  }
+  // Restores snapshots (a "DEL" list) in reverse order, the last deleted first.
+  void restore_deleted(const std::vector<Value>& snapshots);
+
+  // Entries of a box drag record ("BOX" and "LINE"), replayed in order by the "MOV" reversal.
+  using MoveEntry = std::function<void(const std::vector<Value>& entry)>;
+  void on_move_entry(const std::string& kind, MoveEntry m) { move_entries_[kind] = std::move(m); }
+  void replay_drag_entries(const std::vector<Value>& entries);
+
+ private:
+  Editor& ed_;
+  std::map<std::pair<std::string, std::string>, Reversal> reversals_;
+  std::map<std::string, Restorer> restorers_;
+  std::map<std::string, MoveEntry> move_entries_;
+};
+
+}  // namespace vemmo

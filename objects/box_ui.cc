@@ -1,0 +1,519 @@
+// Person boxes on the sheet: drawing, dialog step, mouse handling, deletion and their undo.
+#include "objects/box_ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/editor.h"
+#include "edit/undo.h"
+#include "objects/vemmo_dialog.h"
+#include "text/unicode.h"
+
+namespace vemmo {
+
+namespace {
+
+std::vector<std::string> split_rows(const std::string& s) {
+  std::vector<std::string> rows;
+  size_t start = 0;
+  for (;;) {
+    size_t nl = s.find('\n', start);
+    rows.push_back(s.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) return rows;
+    start = nl + 1;
+  }
+}
+
+std::vector<std::string> words(const std::string& s) {
+  std::vector<std::string> out;
+  auto u = unicode::decode_utf8(s);
+  if (!u) return {s};
+  for (auto w : unicode::split_words(*u)) out.push_back(unicode::encode_utf8(w));
+  return out;
+}
+
+size_t char_count(const std::string& s) {
+  auto u = unicode::decode_utf8(s);
+  return u ? u->size() : s.size();
+}
+
+// The floored remainder and truncated quotient of the lattice arithmetic.
+double snap_step(double ev, int margin, int pitch, int size, double from) {
+  double r = std::fmod(ev - margin, pitch);
+  if (r < 0) r += pitch;
+  if (r > size) return 0;
+  return std::trunc((ev - margin) / pitch) * pitch + margin - from;
+}
+
+std::string tag(Absid aid, const char* word) { return std::to_string(aid) + word; }
+
+Value move_vector(double dx, double dy) { return List{{Value(dx), Value(dy)}}; }
+
+}  // namespace
+
+Boxes::Boxes(Editor& ed) : ed_(ed) {
+  auto& tk = ed_.tk;
+  // One command per event for all boxes; the binding passes the absid.
+  auto with_box = [this](auto f) {
+    return [this, f](const tk::CallArgs& a) {
+      if (auto b = find(a.integer(0))) f(*b, a);
+    };
+  };
+  press_cmd_ = tk.command(with_box([this](Vemmo& b, const tk::CallArgs& a) {
+                            auto keep = find(b.absid);  // the handlers may delete the box
+                            double x = ed_.canvas->canvasx(a.number(1));
+                            double y = ed_.canvas->canvasy(a.number(2));
+                            pressed(b, x, y);
+                            if (takeboxmemo) takeboxmemo(b, x, y);
+                            if (idcoords) idcoords(b);
+                          }),
+                          "box_press");
+  motion_cmd_ = tk.command(with_box([this](Vemmo& b, const tk::CallArgs& a) {
+                             dragging(b, ed_.canvas->canvasx(a.number(1)),
+                                      ed_.canvas->canvasy(a.number(2)));
+                           }),
+                           "box_motion");
+  release_cmd_ =
+      tk.command(with_box([this](Vemmo& b, const tk::CallArgs&) { b1release(b); }), "box_release");
+  double_cmd_ = tk.command(
+      with_box([this](Vemmo& b, const tk::CallArgs&) { vemmo_doubleclick(b); }), "box_double");
+  popup_cmd_ = tk.command(with_box([this](Vemmo& b, const tk::CallArgs& a) {
+                            popup(b, a.integer(1), a.integer(2));
+                          }),
+                          "box_popup");
+  register_undo();
+  ed_.redraw_kind["box"] = [this](DocObject& o) { redraw(dynamic_cast<Vemmo&>(o)); };
+  ed_.setcoords_kind["box"] = [this](DocObject& o) { setcoords(dynamic_cast<Vemmo&>(o)); };
+}
+
+Boxes::~Boxes() {
+  for (const auto* c : {&press_cmd_, &motion_cmd_, &release_cmd_, &double_cmd_, &popup_cmd_})
+    ed_.tk.delete_command(*c);
+}
+
+std::shared_ptr<Vemmo> Boxes::find(Absid aid) {
+  auto* e = ed_.doc.registry.find(aid);
+  return e ? std::dynamic_pointer_cast<Vemmo>(e->obj) : nullptr;
+}
+
+tk::Obj Boxes::font(const FontDesc& f) {
+  tk::Args words{f.family, f.size};
+  if (f.bold) words.emplace_back("bold");
+  if (f.italic) words.emplace_back("italic");
+  return tk::Obj(words);
+}
+
+// ---- creation ----
+
+void Boxes::add_vemmo(double x, double y) {
+  if (ed_.mode() != "Box") return;
+  auto cell = ed_.vemmo_zahyo(x, y);
+  if (!cell) return;
+  auto box = make_box(*cell);
+  if (!box->edit_cancel) {
+    ed_.doc.registry.append(box, box->kuid, box->absid);
+    ed_.undolist.push({"ADD", "BOX", snapshot(*box)});
+  } else {
+    ed_.canvas->remove(box->kuid);
+    ed_.canvas->remove(tag(box->absid, "diag"));
+  }
+}
+
+std::shared_ptr<Vemmo> Boxes::make_box(const Cell& cell, int paste) {
+  auto box = std::make_shared<Vemmo>(
+      std::vector<double>{double(cell[0]), double(cell[1]), double(cell[2]), double(cell[3])},
+      ed_.doc.default_box_styles);
+  box->set_font_size_style(ed_.doc.tatefont);
+  mkkukei(*box);
+  if (!ed_.undo_flg()) box->absid = ed_.doc.registry.getabsid();
+  show_diagline(*box);
+  set_tag_bind(*box);
+  // The record of the first dialog is dropped: the creator pushes its own.
+  vemmo_edit(*box, paste);
+  ed_.set_modified();
+  return box;
+}
+
+// ---- drawing ----
+
+void Boxes::mkkukei(Vemmo& b) {
+  b.kuid = ed_.canvas->create_rectangle(
+      b.kukei, {"-dash", tk::Obj(b.dashptn), "-width", b.outlinewidth, "-outline", b.outline_color,
+                "-fill", b.bg_color, "-tags", tk::Obj{"vemmo", "box"}});
+}
+
+void Boxes::show_vemmo(Vemmo& b) {
+  auto& c = *ed_.canvas;
+  const std::string atrb = tag(b.absid, "atrb");
+  c.remove(atrb);
+  const double X0 = b.kukei[0], Y0 = b.kukei[1], X1 = b.kukei[2];
+  auto text = [&](double x, double y, const std::string& s, const FontDesc& f,
+                  const std::string& color, const char* field) {
+    tk::Options o{"-anchor", "n", "-text", s, "-fill", color, "-tags",
+                  tk::Obj{"vemmo", "box", field, atrb}};
+    if (f.set) {
+      o.emplace_back("-font");
+      o.push_back(font(f));
+    }
+    c.create_text(x, y, o);
+  };
+
+  // Relationship: one column at the right edge.
+  double y = Y0 + 3;
+  for (const auto& row : split_rows(b.tate_zoku)) {
+    text(X1 - b.size_zoku, y, row, b.zokufont, b.zoku_color, "zoku");
+    y += px(b.size_zoku);
+  }
+
+  // Name: columns centred on the box, the first line rightmost.
+  {
+    const int fh = px(b.size_name);
+    size_t tct = 0;
+    for (const auto& col : b.tate_name.cols) tct = std::max(tct, words(col).size());
+    double y0 = Y0 + ysize / 2.0 - std::trunc(static_cast<double>(tct) * fh / 2.0);
+    const size_t n = b.tate_name.cols.size();
+    double x = X0 + xsize / 2.0;
+    if (n >= 2 && n % 2 == 1) x += static_cast<double>((n - 1) / 2) * fh;
+    if (n >= 2 && n % 2 == 0) x += static_cast<double>(n / 2) * fh / 2.0;
+    for (const auto& col : b.tate_name.cols) {
+      double yy = y0;
+      for (const auto& row : split_rows(col)) {
+        text(x, yy, row, b.namefont, b.name_color, "name");
+        yy += fh;
+      }
+      x -= fh;
+    }
+  }
+
+  dateshow(b, split_rows(b.tate_birth), X1 - b.size_birth, b.size_birth, b.birthfont, "birth",
+           b.birth_color);
+  dateshow(b, split_rows(b.tate_die), X0 + b.size_die, b.size_die, b.diefont, "die", b.die_color);
+
+  // Address: columns in the gap right of the box; blank rows take no place.
+  {
+    const int fh = px(b.size_addr);
+    const size_t n = b.tate_addr.cols.size();
+    double x = X1 + fh / 2.0 + (static_cast<double>(n) - 1) * fh + fntsp;
+    for (const auto& col : b.tate_addr.cols) {
+      double yy = Y0 + norkon_ys + fntsp;
+      for (const auto& w : words(col)) {
+        text(x, yy, w, b.addrfont, b.addr_color, "addr");
+        yy += fh;
+      }
+      x -= fh;
+    }
+  }
+}
+
+void Boxes::dateshow(Vemmo& b, const std::vector<std::string>& tl, double x, int size,
+                     const FontDesc& fnt, const char* dname, const std::string& colorcode) {
+  size_t imx = 0;
+  for (const auto& e : tl) imx = std::max(imx, char_count(e));
+  const int fn = px(size);
+  const double Y1 = b.kukei[3];
+  const double count = static_cast<double>(tl.size());
+  double y = imx == 4 ? Y1 - (fn * (count + 1) + fntsp) : Y1 - (fn * count + fntsp);
+  const std::string atrb = tag(b.absid, "atrb");
+  auto text = [&](double tx, double ty, const std::string& s) {
+    tk::Options o{"-anchor", "n", "-text", s, "-fill", colorcode, "-tags",
+                  tk::Obj{"vemmo", "box", dname, atrb}};
+    if (fnt.set) {
+      o.emplace_back("-font");
+      o.push_back(font(fnt));
+    }
+    ed_.canvas->create_text(tx, ty, o);
+  };
+  for (const auto& e : tl) {
+    auto u = unicode::decode_utf8(e);
+    if (u && u->size() == 4) {
+      text(x, y, unicode::encode_utf8(u->substr(0, 2)));
+      y += fn;
+      text(x + fntsp, y, unicode::encode_utf8(u->substr(2, 2)));
+      y += fn;
+    } else {
+      text(x, y, e);
+      y += fn;
+    }
+  }
+}
+
+void Boxes::show_diagline(Vemmo& b) {
+  ed_.canvas->remove(tag(b.absid, "diag"));
+  if (b.diagline == no_diag) return;
+  auto c = ed_.canvas->coords(b.kuid);
+  if (c.size() < 4) return;
+  if (b.diagline == both_diag || b.diagline == l_diag) show_diagline_sub(b, c[0], c[3], c[2], c[1]);
+  if (b.diagline == both_diag || b.diagline == r_diag) show_diagline_sub(b, c[0], c[1], c[2], c[3]);
+}
+
+void Boxes::show_diagline_sub(Vemmo& b, double x0, double y0, double x1, double y1) {
+  ed_.canvas->create_line({x0, y0, x1, y1},
+                          {"-width", b.diagwidth, "-fill", b.diagcolor, "-dash",
+                           tk::Obj(b.diagptrn), "-tags",
+                           tk::Obj{"vemmo", "box", "diag", tag(b.absid, "diag")}});
+}
+
+void Boxes::redraw(Vemmo& b) {
+  mkkukei(b);
+  if (auto* e = ed_.doc.registry.find(b.absid)) e->cid = b.kuid;
+  show_vemmo(b);
+  show_diagline(b);
+  set_tag_bind(b);
+}
+
+void Boxes::show_chg_font(Vemmo& b) {
+  b.set_font_size_style(ed_.doc.tatefont);
+  show_vemmo(b);
+}
+
+void Boxes::show_chg_style(Vemmo& b) {
+  show_chg_font(b);
+  ed_.canvas->itemconfigure(b.kuid, {"-fill", b.bg_color, "-dash", tk::Obj(b.dashptn), "-width",
+                                     b.outlinewidth, "-outline", b.outline_color});
+  show_diagline(b);
+}
+
+void Boxes::set_style(Vemmo& b, const BoxLooksResult& boxlookslist) {
+  b.get_result(boxlookslist);
+  show_chg_style(b);
+}
+
+void Boxes::setcoords(Vemmo& b) {
+  auto c = ed_.canvas->coords(b.kuid);
+  if (c.size() == 4) b.kukei = c;
+}
+
+Value Boxes::snapshot(Vemmo& b) {
+  setcoords(b);
+  return b.to_value();
+}
+
+// ---- the text dialog step ----
+
+std::optional<UndoRecord> Boxes::vemmo_edit(Vemmo& b, int paste) {
+  if (paste) {
+    show_vemmo(b);
+    return std::nullopt;
+  }
+  auto human = b.human();
+  Vemmo_dialog dlg(ed_.tk, Editor::canvas_path, "相続人属性の編集", human, ed_.doc.tatefont,
+                   ed_.chkres.xte.value_or(false));
+  dlg.run();
+  if (!dlg.result) {
+    b.edit_cancel = true;
+    return std::nullopt;
+  }
+  const auto& r = *dlg.result;
+  std::optional<UndoRecord> record;
+  if (r.texts != human) {
+    b.edit_cancel = false;
+    record = UndoRecord{"CHG", "BOX", snapshot(b)};
+    b.zoku = r.texts[0];
+    b.name = r.texts[1];
+    b.birth = r.texts[2];
+    b.die = r.texts[3];
+    b.addr = r.texts[4];
+    b.tate_zoku = r.tate_zoku;
+    b.tate_name = Columns{true, r.tate_name};
+    b.tate_birth = r.tate_birth;
+    b.tate_die = r.tate_die;
+    b.tate_addr = Columns{true, r.tate_addr};
+  }
+  show_vemmo(b);
+  return record;
+}
+
+// ---- mouse handling ----
+
+void Boxes::set_tag_bind(Vemmo& b) {
+  auto& c = *ed_.canvas;
+  const std::string id = " " + std::to_string(b.absid);
+  const char* ctx = ed_.cursys == "Darwin" ? "<ButtonRelease-2>" : "<ButtonRelease-3>";
+  const std::string atrb = tag(b.absid, "atrb");
+  c.tag_bind(b.kuid, "<Button-1>", press_cmd_ + id + " %x %y");
+  c.tag_bind(b.kuid, "<Button1-Motion>", motion_cmd_ + id + " %x %y");
+  c.tag_bind(b.kuid, "<ButtonRelease-1>", release_cmd_ + id);
+  c.tag_bind(b.kuid, "<Double-Button-1>", double_cmd_ + id);
+  c.tag_bind(atrb, "<Double-Button-1>", double_cmd_ + id);
+  c.tag_bind(b.kuid, ctx, popup_cmd_ + id + " %X %Y");
+  c.tag_bind(atrb, ctx, popup_cmd_ + id + " %X %Y");
+}
+
+void Boxes::pressed(Vemmo& b, double x, double y) {
+  setcoords(b);
+  const std::string mode = ed_.mode();
+  if (mode == "Nor") {
+    if (ed_.boxmemo_flg) return;
+    b.skuid = ed_.canvas->create_rectangle(b.kukei, {"-outline", "gray"});
+    b.skukei = b.kukei;
+    b.x = x;
+    b.y = y;
+  } else if (mode == "Del") {
+    auto list = deleteme(b);
+    if (!list.empty()) {
+      ed_.undolist.push({"DEL", "BOX", List{std::move(list)}});
+      ed_.set_modified();
+    }
+  }
+}
+
+void Boxes::dragging(Vemmo& b, double evx, double evy) {
+  b.evx = evx;
+  b.evy = evy;
+  if (ed_.mode() != "Nor" || !b.x) return;
+  auto& c = *ed_.canvas;
+  double xmov = snap_step(evx, xmargin, xttl, xsize, b.kukei[0]);
+  double ymov = snap_step(evy, ymargin, yttl, ysize, b.kukei[1]);
+  b.xmov = xmov;
+  b.ymov = ymov;
+  if (xmov != 0 || ymov != 0) {
+    auto r = c.coords(b.kuid);
+    if (c.find_overlapping(r[0] + xmov + 2, r[1] + ymov + 2, r[2] + xmov - 2, r[3] + ymov - 2)
+            .empty()) {
+      c.move(b.kuid, xmov, ymov);
+      c.move(tag(b.absid, "atrb"), xmov, ymov);
+      c.move(tag(b.absid, "diag"), xmov, ymov);
+      c.move(tag(b.absid, "boxmemo"), xmov, ymov);
+      List data{{List{{Value("BOX"), Value(b.absid), move_vector(-xmov, -ymov)}}}};
+      setcoords(b);
+      if (!b.lineids.empty() && withlines)
+        for (auto& e : withlines(b)) data.items.push_back(std::move(e));
+      ed_.undolist.push({"MOV", "BOX", std::move(data)});
+      ed_.set_modified();
+      *b.x += xmov;
+      *b.y += ymov;
+    }
+  } else if (!b.skukei.empty() && b.skuid) {
+    auto follow = [](double box_offset, double p) {
+      double wanted = std::abs(p) <= 40 ? p : (p >= 0 ? 40 : -40);
+      return wanted - box_offset;
+    };
+    double dx = follow(b.skukei[0] - b.kukei[0], evx - *b.x);
+    double dy = follow(b.skukei[1] - b.kukei[1], evy - *b.y);
+    c.move(*b.skuid, dx, dy);
+    b.skukei = c.coords(*b.skuid);
+  }
+  setcoords(b);
+}
+
+void Boxes::b1release(Vemmo& b) {
+  if (ed_.mode() != "Nor") return;
+  if (!b.skukei.empty()) {
+    if (b.skuid) ed_.canvas->remove(*b.skuid);
+    b.skukei.clear();
+  }
+}
+
+void Boxes::vemmo_doubleclick(Vemmo& b) {
+  auto record = vemmo_edit(b);
+  if (record && !ed_.undo_flg()) {
+    ed_.undolist.push(std::move(*record));
+    ed_.set_modified();
+  }
+}
+
+void Boxes::popup(Vemmo& b, long x_root, long y_root) {
+  const std::string mode = ed_.mode();
+  if (mode == "Lin" && ed_.line_target.size() == 1) return;
+  if (ed_.boxmemo_flg) return;
+  ed_.cur_insta = ed_.doc.registry.entries()[ed_.doc.registry.vemmo_idx(b.absid)].obj;
+  ed_.set_entry_state(Editor::popup_menu, "貼り付け", ed_.enable_paste);
+  ed_.set_entry_state(Editor::popup_menu, "連動メモ追加", mode == "Nor");
+  ed_.post_popup(Editor::popup_menu, x_root, y_root);
+}
+
+// ---- deletion ----
+
+std::vector<Value> Boxes::deleteme(Vemmo& b) {
+  std::vector<Value> list;
+  auto keep = find(b.absid);  // hold the box while its memos and lines go
+  if (!b.memoids.empty() && delete_memo) {
+    auto memos = b.memoids;
+    for (Absid m : memos)
+      if (auto snap = delete_memo(m)) list.push_back(std::move(*snap));
+  }
+  if (!b.lineids.empty() && delline_sub) {
+    auto lines = b.lineids;
+    for (Absid l : lines) {
+      if (!ed_.doc.registry.find(l)) continue;  // an earlier cascade took it
+      auto snaps = delline_sub(l);
+      if (!ed_.undo_flg())
+        for (auto& s : snaps) list.push_back(std::move(s));
+    }
+  }
+  if (!ed_.undo_flg()) list.push_back(snapshot(b));
+  ed_.canvas->remove(b.kuid);
+  ed_.doc.registry.remove(b.absid);
+  ed_.canvas->remove(tag(b.absid, "atrb"));
+  ed_.canvas->remove(tag(b.absid, "diag"));
+  return list;
+}
+
+void Boxes::popedit() {
+  auto b = std::dynamic_pointer_cast<Vemmo>(ed_.cur_insta);
+  if (!b) return;
+  auto record = vemmo_edit(*b);
+  if (record && !ed_.undo_flg()) {
+    ed_.undolist.push(std::move(*record));
+    ed_.set_modified();
+  }
+}
+
+void Boxes::popdelete() {
+  auto b = std::dynamic_pointer_cast<Vemmo>(ed_.cur_insta);
+  if (!b) return;
+  auto list = deleteme(*b);
+  if (!list.empty()) {
+    ed_.undolist.push({"DEL", "BOX", List{std::move(list)}});
+    ed_.set_modified();
+  }
+}
+
+// ---- undo ----
+
+void Boxes::register_undo() {
+  Undo& u = *ed_.undo;
+  auto remove_added = [this](const UndoRecord& r) {
+    Absid aid = r.data.as_instance().state.find("absid")->as_int();
+    deleteme(ed_.doc.registry.insta<Vemmo>(aid));
+  };
+  u.on("ADD", "BOX", remove_added);
+  u.on("PASTE", "BOX", remove_added);
+  auto replace = [this](const UndoRecord& r) {
+    auto restored = Vemmo::from_value(r.data);
+    auto& reg = ed_.doc.registry;
+    auto& entry = reg.entries()[reg.vemmo_idx(restored->absid)];
+    ed_.canvas->remove(entry.cid);
+    ed_.canvas->remove(tag(restored->absid, "atrb"));
+    ed_.canvas->remove(tag(restored->absid, "diag"));
+    entry.obj = restored;
+    redraw(*restored);
+  };
+  u.on("CHG", "BOX", replace);
+  u.on("REPLACE", "BOX", replace);
+  u.on("MOV", "BOX", [this](const UndoRecord& r) {
+    ed_.undo->replay_drag_entries(r.data.items());
+  });
+  u.on_move_entry("BOX", [this](const std::vector<Value>& e) {
+    Absid aid = e.at(1).as_int();
+    auto& b = ed_.doc.registry.insta<Vemmo>(aid);
+    const auto& v = e.at(2).items();
+    double dx = v.at(0).as_number(), dy = v.at(1).as_number();
+    auto& c = *ed_.canvas;
+    c.move(b.kuid, dx, dy);
+    c.move(tag(aid, "atrb"), dx, dy);
+    c.move(tag(aid, "diag"), dx, dy);
+    c.move(tag(aid, "boxmemo"), dx, dy);
+    setcoords(b);
+    if (memo_setcoords)
+      for (Absid m : b.memoids) memo_setcoords(m);
+  });
+  u.on("DEL", "BOX", [this](const UndoRecord& r) { ed_.undo->restore_deleted(r.data.items()); });
+  u.on_restore("Vemmo", [this](const Value& snap) {
+    auto box = Vemmo::from_value(snap);
+    ed_.doc.registry.append(box, box->kuid, box->absid);
+    redraw(*box);
+  });
+}
+
+}  // namespace vemmo

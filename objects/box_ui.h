@@ -1,0 +1,86 @@
+// Person boxes on the sheet: drawing, the text dialog step, mouse handling, deletion and undo.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/registry.h"
+#include "app/tk/interp.h"
+#include "edit/undo_stack.h"
+#include "objects/vemmo.h"
+
+namespace vemmo {
+
+class Editor;
+
+// Paste options of a box made from the clipboard.
+inline constexpr int with_style = 1;
+inline constexpr int no_style = 2;
+inline constexpr int only_style = 3;
+
+class Boxes {
+ public:
+  explicit Boxes(Editor& ed);
+  ~Boxes();
+
+  // Box mode: a press on a free cell creates a box and opens its text dialog.
+  void add_vemmo(double x, double y);
+  // The box constructor's steps: style, fonts, rectangle, absid, diagonals, bindings, dialog.
+  std::shared_ptr<Vemmo> make_box(const Cell& cell, int paste = 0);
+
+  // Drawing.
+  void mkkukei(Vemmo& b);
+  void show_vemmo(Vemmo& b);
+  void dateshow(Vemmo& b, const std::vector<std::string>& tl, double x, int size,
+                const FontDesc& fnt, const char* dname, const std::string& colorcode);
+  void show_diagline(Vemmo& b);
+  void show_diagline_sub(Vemmo& b, double x0, double y0, double x1, double y1);
+  void redraw(Vemmo& b);
+  void show_chg_style(Vemmo& b);
+  void show_chg_font(Vemmo& b);
+  void set_style(Vemmo& b, const BoxLooksResult& boxlookslist);
+  void setcoords(Vemmo& b);
+  // A snapshot with the position brought up to date from the canvas.
+  Value snapshot(Vemmo& b);
+
+  // The text dialog step; a record when the texts changed.
+  std::optional<UndoRecord> vemmo_edit(Vemmo& b, int paste = 0);
+
+  // Item bindings and their handlers.
+  void set_tag_bind(Vemmo& b);
+  void pressed(Vemmo& b, double x, double y);
+  void dragging(Vemmo& b, double x, double y);
+  void b1release(Vemmo& b);
+  void vemmo_doubleclick(Vemmo& b);
+  void popup(Vemmo& b, long x_root, long y_root);
+
+  // Deletes the box with its linked memos and lines; the snapshots, the box's own last.
+  std::vector<Value> deleteme(Vemmo& b);
+
+  // The box menu's commands on cur_insta.
+  void popedit();
+  void popdelete();
+
+  // Provided by the line and memo kinds once they exist.
+  std::function<void(Vemmo&, double, double)> takeboxmemo;
+  std::function<void(Vemmo&)> idcoords;
+  std::function<std::vector<Value>(Vemmo&)> withlines;             // "LINE" drag entries
+  std::function<std::optional<Value>(Absid memo)> delete_memo;     // the memo's snapshot
+  std::function<std::vector<Value>(Absid line)> delline_sub;       // snapshots of lines
+  std::function<void(Absid memo)> memo_setcoords;                  // after a box move undo
+  std::function<void()> on_box_deleted;                            // bookkeeping hooks
+
+  std::shared_ptr<Vemmo> find(Absid aid);  // the registered box, or null
+
+ private:
+  tk::Obj font(const FontDesc& f);
+  void register_undo();
+
+  Editor& ed_;
+  std::string press_cmd_, motion_cmd_, release_cmd_, double_cmd_, popup_cmd_;
+};
+
+}  // namespace vemmo

@@ -1,0 +1,209 @@
+// The person box text dialog and the shared own-button dialog frame.
+#include "objects/vemmo_dialog.h"
+
+#include "app/process.h"
+#include "text/tategaki.h"
+#include "text/unicode.h"
+
+namespace vemmo {
+
+namespace detail {
+
+tk::Obj labelfont() {
+  return tk::Obj{"", "12"};
+}
+tk::Obj labelfontmini() {
+  return tk::Obj{"", "8"};
+}
+tk::Obj entryfont(const std::string& family) {
+  return tk::Obj{family, "12"};
+}
+
+void send_ime_switch() {
+  run_with_input("xte", kImeKeys);
+}
+
+bool is_size_text(std::string_view text) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.empty() || text.size() > 2) return false;
+  if (text[0] < '1' || text[0] > '9') return false;
+  return text.size() == 1 || digit(text[1]);
+}
+
+bool is_dash_text(std::string_view text) {
+  // Digit, comma, digit, ...: odd length of at least three, digits on even places.
+  if (text.size() < 3 || text.size() % 2 == 0) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool ok = i % 2 == 0 ? (text[i] >= '1' && text[i] <= '9') : text[i] == ',';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string strip(std::string_view text) {
+  return std::string(unicode::strip(text));
+}
+
+namespace {
+long next_var_ = 1;
+}  // namespace
+
+TkVar::TkVar(tk::Interp& tk, const tk::Obj& initial)
+    : tk_(tk), name_("::vemmo::dlgvar" + std::to_string(next_var_++)) {
+  tk_.set_var(name_.c_str(), initial);
+}
+
+TkVar::~TkVar() {
+  try {
+    tk_.call({"unset", "-nocomplain", name_});
+  } catch (...) {
+    // The interpreter is going away; the variable goes with it.
+  }
+}
+
+std::string TkVar::get() const {
+  return tk_.get_var(name_.c_str());
+}
+
+FieldDialog::FieldDialog(tk::Interp& tk, std::string parent, std::string title)
+    : Dialog(tk, std::move(parent), std::move(title)) {
+  release_cmd_ = cmd([this](const tk::CallArgs&) {
+    quiet_ = false;
+    release_after_.clear();
+  });
+}
+
+FieldDialog::~FieldDialog() {
+  if (release_after_.empty()) return;
+  try {
+    tk_.call({"after", "cancel", release_after_});
+  } catch (...) {
+    // Nothing to cancel once the interpreter is gone.
+  }
+}
+
+void FieldDialog::buttonbox() {
+  std::string box = top_ + ".box";
+  tk_.call({"frame", box});
+  std::string okc = cmd([this](const tk::CallArgs&) { ok(); });
+  std::string cancelc = cmd([this](const tk::CallArgs&) { cancel(); });
+  tk_.call({"button", box + ".ok", "-text", "OK", "-width", 10, "-command", okc});
+  tk_.call({"pack", box + ".ok", "-side", "left", "-padx", 5, "-pady", 5});
+  tk_.call({"button", box + ".cancel", "-text", "Cancel", "-width", 10, "-command", cancelc});
+  tk_.call({"pack", box + ".cancel", "-side", "left", "-padx", 5, "-pady", 5});
+  tk_.call({"bind", top_, "<Escape>", cancelc});
+  tk_.call({"pack", box});
+}
+
+bool FieldDialog::exists(const std::string& widget) {
+  return tk_.integer({"winfo", "exists", widget}) != 0;
+}
+
+bool FieldDialog::inside(const std::string& widget) const {
+  return widget == top_ || widget.rfind(top_ + ".", 0) == 0;
+}
+
+void FieldDialog::check_on_focusout(const std::string& entry,
+                                    std::function<bool(const std::string&)> valid,
+                                    std::function<void()> on_invalid) {
+  // Tk asks on every kind of change; only the loss of the focus is judged.
+  std::string vcmd = cmd([this, valid](const tk::CallArgs& a) {
+    bool accept = true;
+    if (a.str(1) == "focusout" && !quiet_ && inside(tk_.str({"focus"}))) accept = valid(a.str(0));
+    a.set_result(tk::Obj(accept ? 1 : 0));
+  });
+  std::string icmd = cmd([on_invalid](const tk::CallArgs&) { on_invalid(); });
+  tk_.call({entry, "configure", "-validate", "all", "-validatecommand",
+            tk::Obj{vcmd, "%P", "%V", "%W"}, "-invalidcommand", tk::Obj{icmd, "%W"}});
+}
+
+void FieldDialog::input_error(const std::string& message, const std::string& focus_to) {
+  quiet_ = true;
+  tk::show_error(tk_, "入力エラー", message);
+  if (exists(focus_to)) tk_.call({"focus", focus_to});
+  // The focus events queued by now are handled before the idle callbacks run.
+  if (release_after_.empty()) release_after_ = tk_.str({"after", "idle", release_cmd_});
+}
+
+void FieldDialog::tab_moves_focus(const std::string& text_widget) {
+  std::string next = cmd([this](const tk::CallArgs& a) {
+    std::string w = tk_.str({"tk_focusNext", a.str(0)});
+    if (!w.empty()) tk_.call({"focus", w});
+    a.set_break();
+  });
+  tk_.call({"bind", text_widget, "<Tab>", tk::Obj{next, "%W"}});
+}
+
+}  // namespace detail
+
+Vemmo_dialog::Vemmo_dialog(tk::Interp& tk, std::string parent, std::string title,
+                           std::array<std::string, 5> human, std::string font_family, bool use_xte)
+    : FieldDialog(tk, std::move(parent), std::move(title)),
+      human_(std::move(human)),
+      font_family_(std::move(font_family)),
+      use_xte_(use_xte) {}
+
+std::string Vemmo_dialog::body(const std::string& frame) {
+  result.reset();
+  imesetted.clear();
+  fields_[0] = mk_entry("続　　柄", human_[0], 0, "zoku", frame);
+  fields_[1] = mk_text_entry("氏　　名", human_[1], 1, "name", frame);
+  fields_[2] = mk_entry("生年月日", human_[2], 4, "birth", frame);
+  fields_[3] = mk_entry("死亡年月日", human_[3], 5, "die", frame);
+  fields_[4] = mk_text_entry("住　　所", human_[4], 6, "addr", frame);
+  if (use_xte_) {
+    std::string fin = cmd([this](const tk::CallArgs& a) { focusin(a.str(0)); });
+    for (const auto& f : fields_) tk_.call({"bind", f, "<FocusIn>", tk::Obj{fin, "%W"}});
+  }
+  return fields_[0];
+}
+
+std::string Vemmo_dialog::mk_text_entry(const std::string& ttl, const std::string& strdata, int row,
+                                        const std::string& name, const std::string& master) {
+  std::string label = master + ".l" + name;
+  std::string w = master + "." + name;
+  tk_.call({"label", label, "-text", ttl, "-font", detail::labelfont()});
+  tk_.call({"grid", label, "-row", row, "-column", 0, "-rowspan", 3});
+  tk_.call({"text", w, "-width", 30, "-height", 3, "-font", detail::entryfont(font_family_)});
+  tk_.call({w, "insert", "1.0", strdata});
+  tk_.call({"grid", w, "-row", row, "-column", 1, "-columnspan", 2, "-rowspan", 3});
+  tab_moves_focus(w);
+  return w;
+}
+
+std::string Vemmo_dialog::mk_entry(const std::string& ttl, const std::string& strdate, int row,
+                                   const std::string& name, const std::string& master) {
+  std::string label = master + ".l" + name;
+  std::string w = master + "." + name;
+  tk_.call({"label", label, "-text", ttl, "-font", detail::labelfont()});
+  tk_.call({"grid", label, "-row", row, "-column", 0});
+  tk_.call({"entry", w, "-width", 30, "-font", detail::entryfont(font_family_)});
+  tk_.call({w, "insert", 0, strdate});
+  tk_.call({"grid", w, "-row", row, "-column", 1, "-columnspan", 2, "-padx", 2, "-pady", 2});
+  return w;
+}
+
+void Vemmo_dialog::focusin(const std::string& widget) {
+  if (imesetted.count(widget)) return;
+  detail::send_ime_switch();
+  imesetted.insert(widget);
+}
+
+std::string Vemmo_dialog::text_of(const std::string& widget) {
+  if (tk_.str({"winfo", "class", widget}) == "Text") return tk_.str({widget, "get", "1.0", "end"});
+  return tk_.str({widget, "get"});
+}
+
+void Vemmo_dialog::apply() {
+  VemmoDialogResult r;
+  r.texts = {text_of(fields_[0]), detail::strip(text_of(fields_[1])), text_of(fields_[2]),
+             text_of(fields_[3]), detail::strip(text_of(fields_[4]))};
+  r.tate_zoku = zentategaki(r.texts[0]);
+  r.tate_name = memotatenaka(r.texts[1]);
+  r.tate_birth = tatedatestr(r.texts[2]);
+  r.tate_die = tatedatestr(r.texts[3]);
+  r.tate_addr = memotatenaka(r.texts[4]);
+  result = std::move(r);
+}
+
+}  // namespace vemmo
