@@ -4,12 +4,14 @@
 #include "app/editor.h"
 #include "edit/undo.h"
 #include "objects/box_ui.h"
+#include "objects/line_ui.h"
 
 namespace vemmo {
 
 void install_operations(Editor& ed) {
   ed.undo = std::make_unique<Undo>(ed);
   ed.boxes = std::make_unique<Boxes>(ed);
+  ed.lines = std::make_shared<Lines>(ed);
 
   ed.ops["undo"] = [&ed] { ed.undo->undo(); };
   ed.add_vemmo = [&ed](double x, double y) { ed.boxes->add_vemmo(x, y); };

@@ -101,7 +101,7 @@ TEST_F(GridTest, ReleaseInStandardModePostsTheRowMenu) {
   EXPECT_EQ(ed().rc_coord, 510);
   EXPECT_EQ(tk().str({Editor::onerow_pop_menu, "entrycget", 0, "-label"}), "１行挿入");
   EXPECT_EQ(tk().str({Editor::onerow_pop_menu, "entrycget", 2, "-label"}), "１行削除");
-  tk().call({Editor::onerow_pop_menu, "unpost"});
+  tk().call({"::tk::MenuUnpost", Editor::onerow_pop_menu});
 }
 
 }  // namespace

@@ -358,7 +358,7 @@ TEST_F(BoxTest, ContextMenuOffersItsEntries) {
   update();
   EXPECT_EQ(tk().integer({"winfo", "ismapped", Editor::popup_menu}), 1);
   EXPECT_EQ(ed().cur_insta.get(), b.get());
-  tk().call({Editor::popup_menu, "unpost"});
+  tk().call({"::tk::MenuUnpost", Editor::popup_menu});
   // The menu's "削除" deletes the box with one record.
   tk().call({Editor::popup_menu, "invoke", "削除"});
   EXPECT_TRUE(ed().doc.registry.empty());

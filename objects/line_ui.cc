@@ -1,0 +1,461 @@
+// Connection lines on the sheet: drawing, picks, segment drag, re-routing, deletion and undo.
+#include "objects/line_ui.h"
+
+#include <stdexcept>
+
+#include "app/editor.h"
+#include "edit/undo.h"
+#include "objects/box_ui.h"
+#include "objects/line_dialogs.h"
+#include "objects/vemmo.h"
+
+namespace vemmo {
+
+namespace {
+
+constexpr const char* now_edit_color = "orange";      // a chosen line end
+constexpr const char* now_style_color = "lightblue";  // a line whose style dialog is open
+
+Value route_value(const Polyline& p) {
+  return detail::encode(p);
+}
+
+Polyline route_of(const Value& v) {
+  Polyline p;
+  for (const auto& e : v.items()) p.push_back(e.as_number());
+  return p;
+}
+
+Rect rect_of(const std::vector<double>& c) {
+  if (c.size() != 4) throw std::invalid_argument("a box rectangle has four coordinates");
+  return {c[0], c[1], c[2], c[3]};
+}
+
+}  // namespace
+
+// Gathers what re-routing reads: the current rectangles of boxes and routes of lines, starting
+// from the lines concerned and following their ends, so only those objects are read.
+struct Lines::SceneBuilder {
+  explicit SceneBuilder(Editor& ed) : ed(ed) {}
+
+  void add_end(Absid aid) {
+    DocObject& o = ed.doc.registry.vemmo_insta(aid);
+    if (auto* b = dynamic_cast<Vemmo*>(&o)) {
+      if (!scene.boxes.contains(aid)) scene.boxes[aid] = rect_of(ed.canvas->coords(b->kuid));
+    } else {
+      add_line(aid);
+    }
+  }
+
+  void add_line(Absid aid) {
+    if (scene.lines.contains(aid)) return;
+    auto& l = ed.doc.registry.insta<Setsuzoku>(aid);
+    scene.lines[aid] = RouteLine{l.twoof, l.frtoids, l.lineids, ed.canvas->coords(l.lineid)};
+    for (Absid end : l.frtoids) add_end(end);
+  }
+
+  // A marriage line with the lines hung from it and their children.
+  void add_couple(Absid aid) {
+    add_line(aid);
+    for (Absid h : scene.lines[aid].lineids) add_line(h);
+  }
+
+  Editor& ed;
+  RouteScene scene;
+};
+
+Lines::Lines(Editor& ed) : ed_(ed) {
+  auto& tk = ed_.tk;
+  // One command per event for all lines; the binding passes the absid.
+  auto with_line = [this](auto f) {
+    return [this, f](const tk::CallArgs& a) {
+      if (auto l = find(a.integer(0))) f(*l, a);
+    };
+  };
+  press_cmd_ = tk.command(with_line([this](Setsuzoku& l, const tk::CallArgs& a) {
+                            auto keep = find(l.absid);  // delline takes it out of the registry
+                            double x = ed_.canvas->canvasx(a.number(1));
+                            double y = ed_.canvas->canvasy(a.number(2));
+                            lineclick(l, x, y);
+                            delline(l);
+                            linepressed(l, x, y);
+                          }),
+                          "line_press");
+  motion_cmd_ =
+      tk.command(with_line([this](Setsuzoku& l, const tk::CallArgs& a) {
+                   linedrag(l, ed_.canvas->canvasx(a.number(1)), ed_.canvas->canvasy(a.number(2)));
+                 }),
+                 "line_motion");
+  release_cmd_ = tk.command(with_line([this](Setsuzoku& l, const tk::CallArgs&) { b1release(l); }),
+                            "line_release");
+  popup_cmd_ = tk.command(with_line([this](Setsuzoku& l, const tk::CallArgs& a) {
+                            popup(l, a.integer(1), a.integer(2));
+                          }),
+                          "line_popup");
+
+  if (ed_.boxes) {
+    ed_.boxes->idcoords = [this](Vemmo& b) { idcoords(b); };
+    ed_.boxes->withlines = [this](Vemmo& b) { return withlines(b); };
+    ed_.boxes->delline_sub = [this](Absid aid) {
+      auto l = find(aid);
+      return l ? delline_sub(*l) : std::vector<Value>{};
+    };
+  }
+  ed_.escape_hooks.push_back([this] {
+    if (pending_one()) line_cancel();
+  });
+  ed_.menu_bar_hooks.push_back([this] {
+    if (pending_one()) line_cancel();
+  });
+  ed_.ops["linestyle"] = [this] { linestyle(); };
+  ed_.ops["linedelete"] = [this] { linedelete(); };
+  ed_.redraw_kind["line"] = [this](DocObject& o) { redraw(dynamic_cast<Setsuzoku&>(o)); };
+  ed_.setcoords_kind["line"] = [this](DocObject& o) { setcoords(dynamic_cast<Setsuzoku&>(o)); };
+  register_undo();
+}
+
+Lines::~Lines() {
+  if (ed_.boxes) {
+    ed_.boxes->idcoords = nullptr;
+    ed_.boxes->withlines = nullptr;
+    ed_.boxes->delline_sub = nullptr;
+  }
+  for (const auto* c : {&press_cmd_, &motion_cmd_, &release_cmd_, &popup_cmd_})
+    ed_.tk.delete_command(*c);
+}
+
+std::shared_ptr<Setsuzoku> Lines::find(Absid aid) {
+  auto* e = ed_.doc.registry.find(aid);
+  return e ? std::dynamic_pointer_cast<Setsuzoku>(e->obj) : nullptr;
+}
+
+bool Lines::pending_one() const {
+  return ed_.line_target.size() == 1 && ed_.mode() == "Lin";
+}
+
+// ---- the object and its item ----
+
+std::shared_ptr<Setsuzoku> Lines::make_line(const std::string& linesyu, const Polyline& coords) {
+  auto l = std::make_shared<Setsuzoku>();
+  l->twoof = linesyu;
+  l->linecoords = coords;
+  l->line_color = defcolor;
+  // A marriage line starts 2 wide; later redraws keep whatever width the user gave it.
+  l->line_width = linesyu == "fuhu" ? 2 : 1;
+  mkline(*l);
+  ed_.set_modified();
+  l->absid = ed_.doc.registry.getabsid();
+  set_tag_bind(*l);
+  return l;
+}
+
+void Lines::mkline(Setsuzoku& l) {
+  l.lineid = ed_.canvas->create_line(
+      l.linecoords, {"-width", l.line_width, "-activewidth", l.line_width + 1, "-fill",
+                     l.line_color, "-tags", tk::Obj{"vemmo", "line"}});
+}
+
+void Lines::redraw(Setsuzoku& l) {
+  mkline(l);
+  line_iconfig(l);
+  if (auto* e = ed_.doc.registry.find(l.absid)) e->cid = l.lineid;
+  set_tag_bind(l);
+}
+
+void Lines::line_iconfig(Setsuzoku& l) {
+  ed_.canvas->itemconfigure(l.lineid, {"-fill", l.line_color, "-dash", tk::Obj(l.dash_ptrn),
+                                       "-width", l.line_width, "-activewidth", l.line_width + 1});
+}
+
+void Lines::setcoords(Setsuzoku& l) {
+  auto c = ed_.canvas->coords(l.lineid);
+  if (c.size() >= 4) l.linecoords = c;
+}
+
+Value Lines::snapshot(Setsuzoku& l) {
+  setcoords(l);
+  return l.to_value();
+}
+
+void Lines::set_route(Absid aid, const Polyline& coords) {
+  auto& l = ed_.doc.registry.insta<Setsuzoku>(aid);
+  ed_.canvas->set_coords(l.lineid, coords);
+  l.linecoords = coords;
+}
+
+// ---- bindings ----
+
+void Lines::set_tag_bind(Setsuzoku& l) {
+  auto& c = *ed_.canvas;
+  const std::string id = " " + std::to_string(l.absid);
+  const char* ctx = ed_.cursys == "Darwin" ? "<ButtonRelease-2>" : "<ButtonRelease-3>";
+  c.tag_bind(l.lineid, "<Button-1>", press_cmd_ + id + " %x %y");
+  c.tag_bind(l.lineid, "<Button1-Motion>", motion_cmd_ + id + " %x %y");
+  c.tag_bind(l.lineid, "<ButtonRelease-1>", release_cmd_ + id);
+  c.tag_bind(l.lineid, ctx, popup_cmd_ + id + " %X %Y");
+}
+
+void Lines::popup(Setsuzoku& l, long x_root, long y_root) {
+  if (pending_one()) return;
+  if (ed_.boxmemo_flg) return;
+  ed_.cur_insta = ed_.doc.registry.entries()[ed_.doc.registry.vemmo_idx(l.absid)].obj;
+  ed_.post_popup(Editor::line_pop_menu, x_root, y_root);
+}
+
+// ---- segment drag ----
+
+void Lines::linepressed(Setsuzoku& l, double x, double y) {
+  if (ed_.mode() != "Nor") return;
+  setcoords(l);
+  l.x = x;
+  l.y = y;
+  l.keep = l.linecoords;
+  // A press beside every segment (past a corner, on a wide line) arms nothing: no drag follows.
+  armed_.reset();
+  if (auto t = find_movtarget(l.linecoords, x, y)) {
+    l.movtarget =
+        List{{Value(std::string(1, t->axis)), Value(static_cast<std::int64_t>(t->index))}};
+    armed_ = l.absid;
+  }
+}
+
+void Lines::linedrag(Setsuzoku& l, double x, double y) {
+  if (ed_.mode() != "Nor" || armed_ != l.absid || !l.movtarget) return;
+  l.drag_flg = true;
+  const auto& mt = l.movtarget->items();
+  const MovTarget target{mt.at(0).as_str().at(0), static_cast<std::size_t>(mt.at(1).as_int())};
+  const SegmentDrag d = drag_segment(l.linecoords, target, x, y);
+  l.evx = d.evx;
+  l.evy = d.evy;
+  ed_.canvas->set_coords(l.lineid, d.coords);
+  l.x = d.evx;
+  l.y = d.evy;
+}
+
+void Lines::b1release(Setsuzoku& l) {
+  if (ed_.mode() != "Nor") return;
+  armed_.reset();
+  if (!l.drag_flg) return;
+  List data{{List{{Value(l.absid), route_value(l.keep.value_or(Polyline{}))}}}};
+  setcoords(l);
+  if (l.twoof == "fuhu")
+    for (auto& e : withlines(l)) data.items.push_back(std::move(e));
+  ed_.undolist.push({"MOV", "LINE", std::move(data)});
+  ed_.set_modified();
+  l.drag_flg = false;
+}
+
+// ---- line mode ----
+
+void Lines::idcoords(Vemmo& b) {
+  if (ed_.mode() != "Lin") return;
+  auto& t = ed_.line_target;
+  t.push_back(LineTarget::box(b.absid, rect_of(b.kukei)));
+  if (t.size() == 1) {
+    ed_.canvas->itemconfigure(b.kuid, {"-fill", now_edit_color});
+  } else if (t.size() == 2) {
+    if (t[0].absid == t[1].absid) {
+      t.pop_back();  // the same box twice: keep waiting for the other end
+    } else {
+      draw_line();
+    }
+  }
+}
+
+void Lines::lineclick(Setsuzoku& l, double x, double y) {
+  if (ed_.mode() != "Lin" || l.twoof != "fuhu") return;
+  auto& t = ed_.line_target;
+  if (t.size() == 1 && t[0].kind() == LineOBJ) return;
+  t.push_back(LineTarget::line(l.absid, lineclick_point(x, y)));
+  if (t.size() == 1) {
+    ed_.canvas->itemconfigure(l.lineid, {"-fill", now_edit_color});
+  } else if (t.size() == 2) {
+    draw_line();
+  }
+}
+
+void Lines::line_cancel() {
+  auto& t = ed_.line_target;
+  if (!t.empty()) {
+    // The first end may have gone meanwhile; there is nothing to recolour then.
+    if (auto* e = ed_.doc.registry.find(t[0].absid)) {
+      if (auto* b = dynamic_cast<Vemmo*>(e->obj.get())) {
+        ed_.canvas->itemconfigure(b->kuid, {"-fill", b->bg_color});
+      } else if (auto* l = dynamic_cast<Setsuzoku*>(e->obj.get())) {
+        ed_.canvas->itemconfigure(l->lineid, {"-fill", l->line_color});
+      }
+    }
+  }
+  t.clear();
+}
+
+void Lines::draw_line() {
+  auto& t = ed_.line_target;
+  if (t.size() != 2) return;
+  const LineTarget first = t[0], second = t[1];
+  // A marriage line is always the parent end of the route.
+  LineTarget fst = first, snd = second;
+  if (fst.kind() == KukeiOBJ && snd.kind() == LineOBJ) std::swap(fst, snd);
+
+  std::string kind = "oyako";
+  if (fst.kind() == KukeiOBJ && snd.kind() == KukeiOBJ) {
+    KonOyaDlg dlg(ed_.tk, Editor::canvas_path);
+    dlg.run();
+    if (dlg.okbtn != 1) {
+      line_cancel();
+      return;
+    }
+    kind = dlg.res;
+  }
+  const Polyline route = calclinecoords(kind, fst, snd);
+  auto l = make_line(kind, route);
+  ed_.doc.registry.append(l, l->lineid, l->absid);
+  // Both directions, in pick order.
+  for (const LineTarget& e : {first, second}) {
+    DocObject& o = ed_.doc.registry.vemmo_insta(e.absid);
+    if (auto* b = dynamic_cast<Vemmo*>(&o)) b->addlineid(l->absid);
+    if (auto* m = dynamic_cast<Setsuzoku*>(&o)) m->addlineid(l->absid);
+  }
+  for (const LineTarget& e : {first, second}) l->frtoids.push_back(e.absid);
+  line_cancel();
+  ed_.undolist.push({"ADD", "LINE", snapshot(*l)});
+  ed_.set_modified();
+}
+
+// ---- style ----
+
+void Lines::line_style(Setsuzoku& l) {
+  const LineStyle line_style_list{l.dash_ptrn, l.line_width, l.line_color};
+  ed_.canvas->itemconfigure(l.lineid, {"-fill", now_style_color});
+  Setsuzoku_Style_dialog dlg(ed_.tk, Editor::canvas_path, line_style_list, ed_.doc.tatefont);
+  dlg.run();
+  if (dlg.result) {
+    ed_.undolist.push({"CHG", "LINE", snapshot(l)});
+    l.dash_ptrn = dlg.result->dash;
+    l.line_width = dlg.result->width;
+    l.line_color = dlg.result->color;
+    line_iconfig(l);
+    ed_.set_modified();
+  } else {
+    ed_.canvas->itemconfigure(l.lineid, {"-fill", l.line_color});
+  }
+}
+
+void Lines::linestyle() {
+  if (auto l = std::dynamic_pointer_cast<Setsuzoku>(ed_.cur_insta)) line_style(*l);
+}
+
+void Lines::linedelete() {
+  auto l = std::dynamic_pointer_cast<Setsuzoku>(ed_.cur_insta);
+  if (!l) return;
+  auto list = deleteme(*l);
+  ed_.undolist.push({"DEL", "LINE", List{std::move(list)}});
+  ed_.set_modified();
+}
+
+// ---- re-routing ----
+
+std::vector<Value> Lines::withlines(Vemmo& b) {
+  SceneBuilder sb(ed_);
+  sb.add_end(b.absid);
+  for (Absid lid : b.lineids) {
+    if (ed_.doc.registry.insta<Setsuzoku>(lid).twoof == "fuhu") {
+      sb.add_couple(lid);
+    } else {
+      sb.add_line(lid);
+    }
+  }
+  std::vector<Value> entries;
+  for (const Reroute& r : withlines_of_box(sb.scene, b.absid, b.lineids)) {
+    entries.push_back(List{{Value("LINE"), Value(r.absid), route_value(r.before)}});
+    set_route(r.absid, r.after);
+  }
+  return entries;
+}
+
+std::vector<Value> Lines::withlines(Setsuzoku& l) {
+  std::vector<Value> entries;
+  if (l.lineids.empty()) return entries;
+  SceneBuilder sb(ed_);
+  sb.add_couple(l.absid);
+  for (const Reroute& r : withlines_of_line(sb.scene, l.absid)) {
+    entries.push_back(List{{Value(r.absid), route_value(r.before)}});
+    set_route(r.absid, r.after);
+  }
+  return entries;
+}
+
+// ---- deletion ----
+
+void Lines::delline(Setsuzoku& l) {
+  if (ed_.mode() != "Del") return;
+  auto list = delline_sub(l);
+  ed_.undolist.push({"DEL", "LINE", List{std::move(list)}});
+  ed_.set_modified();
+}
+
+std::vector<Value> Lines::delline_sub(Setsuzoku& l) {
+  auto keep = find(l.absid);
+  std::vector<Value> data;
+  auto& reg = ed_.doc.registry;
+  if (!l.lineids.empty()) {
+    std::vector<std::shared_ptr<Setsuzoku>> hung;
+    for (Absid h : l.lineids)
+      hung.push_back(std::dynamic_pointer_cast<Setsuzoku>(reg.entries()[reg.vemmo_idx(h)].obj));
+    for (auto& h : hung) {
+      auto snaps = delline_sub(*h);
+      if (!ed_.undo_flg())
+        for (auto& s : snaps) data.push_back(std::move(s));
+    }
+  }
+  for (Absid end : l.frtoids) {
+    DocObject& o = reg.vemmo_insta(end);
+    if (auto* b = dynamic_cast<Vemmo*>(&o)) b->dellineid(l.absid);
+    if (auto* m = dynamic_cast<Setsuzoku*>(&o)) m->dellineid(l.absid);
+  }
+  reg.remove(l.absid);
+  if (!ed_.undo_flg()) data.push_back(snapshot(l));
+  ed_.canvas->remove(l.lineid);
+  if (armed_ == l.absid) armed_.reset();
+  return data;
+}
+
+// ---- undo ----
+
+void Lines::restore_deleted_line(const Value& snap) {
+  auto l = Setsuzoku::from_value(snap);
+  ed_.doc.registry.append(l, l->lineid, l->absid);
+  redraw(*l);
+  for (Absid end : l->frtoids) {
+    DocObject& o = ed_.doc.registry.vemmo_insta(end);
+    if (auto* b = dynamic_cast<Vemmo*>(&o)) b->addlineid(l->absid);
+    if (auto* m = dynamic_cast<Setsuzoku*>(&o)) m->addlineid(l->absid);
+  }
+}
+
+void Lines::register_undo() {
+  Undo& u = *ed_.undo;
+  u.on("ADD", "LINE", [this](const UndoRecord& r) {
+    Absid aid = r.data.as_instance().state.find("absid")->as_int();
+    delline_sub(ed_.doc.registry.insta<Setsuzoku>(aid));
+  });
+  u.on("CHG", "LINE", [this](const UndoRecord& r) {
+    auto restored = Setsuzoku::from_value(r.data);
+    auto& reg = ed_.doc.registry;
+    auto& entry = reg.entries()[reg.vemmo_idx(restored->absid)];
+    ed_.canvas->remove(entry.cid);
+    entry.obj = restored;
+    redraw(*restored);
+  });
+  u.on("MOV", "LINE", [this](const UndoRecord& r) {
+    for (const auto& e : r.data.items())
+      set_route(e.items().at(0).as_int(), route_of(e.items().at(1)));
+  });
+  u.on("DEL", "LINE", [this](const UndoRecord& r) { ed_.undo->restore_deleted(r.data.items()); });
+  u.on_move_entry("LINE", [this](const std::vector<Value>& e) {
+    set_route(e.at(1).as_int(), route_of(e.at(2)));
+  });
+  u.on_restore("Setsuzoku", [this](const Value& snap) { restore_deleted_line(snap); });
+}
+
+}  // namespace vemmo

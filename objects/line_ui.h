@@ -1,0 +1,86 @@
+// Connection lines on the sheet: drawing, picks, segment drag, re-routing, deletion and undo.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/registry.h"
+#include "files/value.h"
+#include "objects/route.h"
+#include "objects/setsuzoku.h"
+
+namespace vemmo {
+
+class Editor;
+struct Vemmo;
+
+class Lines {
+ public:
+  // Installs the box hooks, the undo reversals of line records, the Escape and menu-bar steps
+  // and the line menu's two commands.
+  explicit Lines(Editor& ed);
+  ~Lines();
+  Lines(const Lines&) = delete;
+  Lines& operator=(const Lines&) = delete;
+
+  // The constructor's steps: fields, canvas item, absid, bindings. The caller registers it.
+  std::shared_ptr<Setsuzoku> make_line(const std::string& linesyu, const Polyline& coords);
+
+  // Drawing.
+  void mkline(Setsuzoku& l);
+  void redraw(Setsuzoku& l);
+  void line_iconfig(Setsuzoku& l);
+  void setcoords(Setsuzoku& l);
+  // A snapshot with the route brought up to date from the canvas.
+  Value snapshot(Setsuzoku& l);
+
+  // Item bindings and their handlers (sheet coordinates).
+  void set_tag_bind(Setsuzoku& l);
+  void lineclick(Setsuzoku& l, double x, double y);
+  void delline(Setsuzoku& l);
+  void linepressed(Setsuzoku& l, double x, double y);
+  void linedrag(Setsuzoku& l, double x, double y);
+  void b1release(Setsuzoku& l);
+  void popup(Setsuzoku& l, long x_root, long y_root);
+
+  // Line mode.
+  void idcoords(Vemmo& b);  // a box picked as a line end
+  void line_cancel();
+  void draw_line();
+
+  // Style through the dialog; pushes ["CHG", "LINE", ...] when confirmed.
+  void line_style(Setsuzoku& l);
+
+  // Re-routing: a box's lines for its current rectangle (["LINE", absid, previous route]
+  // entries), and a dragged marriage line's hung lines ([absid, previous route] entries).
+  std::vector<Value> withlines(Vemmo& b);
+  std::vector<Value> withlines(Setsuzoku& l);
+
+  // Deletes the line with the lines hung from it; their snapshots, this line's last.
+  std::vector<Value> delline_sub(Setsuzoku& l);
+  std::vector<Value> deleteme(Setsuzoku& l) { return delline_sub(l); }
+
+  // The line menu's commands on cur_insta.
+  void linestyle();
+  void linedelete();
+
+  std::shared_ptr<Setsuzoku> find(Absid aid);  // the registered line, or null
+
+ private:
+  void register_undo();
+  void restore_deleted_line(const Value& snap);
+  // Sets a line's item and stored route.
+  void set_route(Absid aid, const Polyline& coords);
+  // Re-routing reads the current rectangles and routes of the objects involved.
+  struct SceneBuilder;
+  bool pending_one() const;
+
+  Editor& ed_;
+  std::string press_cmd_, motion_cmd_, release_cmd_, popup_cmd_;
+  // The line whose last press in standard mode found a segment: only it may be dragged.
+  std::optional<Absid> armed_;
+};
+
+}  // namespace vemmo

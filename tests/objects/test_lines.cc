@@ -1,0 +1,670 @@
+// Connection lines driven through the running editor: picks, re-routing, deletion, style, undo.
+#include "edit/undo.h"
+#include "objects/box_ui.h"
+#include "objects/line_dialogs.h"
+#include "objects/line_ui.h"
+#include "tests/support/editor_fixture.h"
+
+namespace vemmo::testing {
+namespace {
+
+using Coords = tk::Coords;
+
+Value rv(const Coords& c) {
+  List l;
+  for (double v : c) l.items.emplace_back(v);
+  return l;
+}
+
+class LineTest : public EditorTest {
+ protected:
+  // A registered box without texts on cell column col, row row.
+  std::shared_ptr<Vemmo> place(int col, int row) {
+    const double x = xmargin + col * xttl, y = ymargin + row * yttl;
+    auto b = std::make_shared<Vemmo>(std::vector<double>{x, y, x + xsize, y + ysize},
+                                     ed().doc.default_box_styles);
+    b->set_font_size_style(ed().doc.tatefont);
+    b->absid = ed().doc.registry.getabsid();
+    ed().boxes->mkkukei(*b);
+    ed().doc.registry.append(b, b->kuid, b->absid);
+    ed().boxes->set_tag_bind(*b);
+    update();
+    return b;
+  }
+
+  // A click in the sheet's corner, where nothing answers: the next press is never taken for the
+  // second half of a double click, which would open a box's text dialog.
+  void settle() { click(5, 5); }
+
+  // A press and release on the box's empty upper-left area.
+  void pick(const Vemmo& b) {
+    settle();
+    click(b.kukei[0] + 10, b.kukei[1] + 10);
+  }
+
+  // Answers the line kind question.
+  void answer_kind(const std::string& kind, bool ok = true) {
+    answer_next_dialog([this, kind, ok](const std::string& top) {
+      if (kind == "oyako") tk().call({top + KonOyaDlg::oyako_button, "invoke"});
+      tk().call({top + (ok ? KonOyaDlg::ok_button : KonOyaDlg::cancel_button), "invoke"});
+    });
+  }
+
+  std::shared_ptr<Setsuzoku> last_line() {
+    auto& e = ed().doc.registry.entries();
+    for (auto it = e.rbegin(); it != e.rend(); ++it)
+      if (auto l = std::dynamic_pointer_cast<Setsuzoku>(it->obj)) return l;
+    return nullptr;
+  }
+
+  // Joins two boxes in line mode, answering the kind question.
+  std::shared_ptr<Setsuzoku> join(const Vemmo& a, const Vemmo& b, const std::string& kind) {
+    ed().set_mode("Lin");
+    pick(a);
+    answer_kind(kind);
+    pick(b);
+    return last_line();
+  }
+
+  // Hangs a child from the marriage line clicked at (x, y).
+  std::shared_ptr<Setsuzoku> hang(double x, double y, const Vemmo& child) {
+    ed().set_mode("Lin");
+    click(x, y);
+    pick(child);
+    return last_line();
+  }
+
+  Coords route(const Setsuzoku& l) { return canvas().coords(l.lineid); }
+  std::string fill(long item) { return canvas().itemcget(item, "-fill"); }
+
+  void drag(const std::vector<std::pair<double, double>>& path) {
+    settle();
+    press(path.front().first, path.front().second);
+    for (size_t i = 1; i < path.size(); ++i) motion(path[i].first, path[i].second);
+    release(path.back().first, path.back().second);
+    update();
+  }
+
+  void key(const std::string& widget, const std::string& keysym) {
+    tk().call({"focus", "-force", widget});
+    update();
+    event(widget, "<Key-" + keysym + ">");
+    update();
+  }
+
+  // Right-click on a sheet position; whether a context menu came up.
+  bool context_click(double x, double y, const char* menu) {
+    const long wx = static_cast<long>(x), wy = static_cast<long>(y);  // the view is unscrolled
+    event(Editor::canvas_path, "<ButtonPress-3>", {"-x", wx, "-y", wy});
+    event(Editor::canvas_path, "<ButtonRelease-3>", {"-x", wx, "-y", wy});
+    update();
+    bool shown = tk().integer({"winfo", "ismapped", menu}) == 1;
+    // Dismissed as the toolkit does on a click elsewhere, so no later event reaches the menu.
+    if (shown) tk().call({"::tk::MenuUnpost", menu});
+    update();
+    return shown;
+  }
+
+  // Opens the style dialog of the line at (x, y) through its context menu, answering it.
+  void style_through_menu(double x, double y, std::function<void(const std::string&)> action) {
+    ed().set_mode("Nor");
+    ASSERT_TRUE(context_click(x, y, Editor::line_pop_menu));
+    answer_next_dialog(std::move(action));
+    tk().call({Editor::line_pop_menu, "invoke", "スタイル"});
+    update();
+  }
+  void set_entry(const std::string& w, const std::string& text) {
+    tk().call({w, "delete", 0, "end"});
+    tk().call({w, "insert", 0, text});
+  }
+
+  // Husband and wife side by side in row 1, their children below them, the marriage line drawn
+  // and the children hung from its middle.
+  struct Family {
+    std::shared_ptr<Vemmo> h, w, c1, c2;
+    std::shared_ptr<Setsuzoku> m, l1, l2;
+  };
+  Family family(bool second_child = true) {
+    Family f;
+    f.h = place(1, 1);
+    f.w = place(2, 1);
+    f.c1 = place(1, 2);
+    if (second_child) f.c2 = place(2, 2);
+    f.m = join(*f.h, *f.w, "fuhu");
+    f.l1 = hang(285, 340, *f.c1);
+    if (second_child) f.l2 = hang(285, 340, *f.c2);
+    ed().set_mode("Nor");
+    return f;
+  }
+
+  const UndoStack& stack() { return ed().undolist; }
+};
+
+// ---- making lines ----
+
+TEST_F(LineTest, TwoBoxesMakeTheLineOfTheChosenKind) {
+  start();
+  struct Case {
+    const char* kind;
+    int c0, r0, c1, r1;  // first and second pick
+    Coords route;
+    int width;
+  };
+  const Case cases[] = {
+      {"fuhu", 1, 1, 2, 1, {330, 340, 270, 340}, 2},
+      {"fuhu", 1, 1, 3, 1, {470, 310, 450, 310, 450, 250, 290, 250, 290, 310, 270, 310}, 2},
+      // One column: the route ends at the second box's right edge.
+      {"fuhu", 1, 1, 1, 0, {190, 310, 170, 310, 170, 20, 290, 20, 290, 80, 270, 80}, 2},
+      {"oyako", 1, 0, 1, 1, {250, 200, 250, 220, 210, 220, 210, 280}, 1},
+  };
+  for (const auto& c : cases) {
+    auto a = place(c.c0, c.r0);
+    auto b = place(c.c1, c.r1);
+    ed().set_mode("Lin");
+    pick(*a);
+    EXPECT_EQ(fill(a->kuid), "orange");
+    answer_kind(c.kind);
+    pick(*b);
+    auto l = last_line();
+    ASSERT_TRUE(l) << c.kind;
+    EXPECT_EQ(l->twoof, c.kind);
+    EXPECT_EQ(route(*l), c.route) << c.kind;
+    EXPECT_EQ(l->linecoords, c.route);
+    EXPECT_EQ(l->frtoids, (std::vector<Absid>{a->absid, b->absid}));
+    EXPECT_EQ(a->lineids, std::vector<Absid>{l->absid});
+    EXPECT_EQ(b->lineids, std::vector<Absid>{l->absid});
+    EXPECT_EQ(ed().doc.registry.find(l->absid)->cid, l->lineid);
+    // A new line is black and solid; it thickens by one under the pointer.
+    EXPECT_EQ(canvas().itemcget(l->lineid, "-width"), std::to_string(c.width) + ".0");
+    EXPECT_EQ(canvas().itemcget(l->lineid, "-activewidth"), std::to_string(c.width + 1) + ".0");
+    EXPECT_EQ(fill(l->lineid), "black");
+    EXPECT_EQ(canvas().itemcget(l->lineid, "-dash"), "");
+    EXPECT_EQ(canvas().gettags(l->lineid), (std::vector<std::string>{"vemmo", "line"}));
+    EXPECT_EQ(fill(a->kuid), a->bg_color);
+    EXPECT_TRUE(ed().line_target.empty());
+    EXPECT_EQ(stack().top(), (UndoRecord{"ADD", "LINE", l->to_value()}));
+    // A line never pressed has no drag fields in its stored form.
+    EXPECT_EQ(l->to_value().as_instance().state.find("keep"), nullptr);
+
+    // Undoing the drawing removes the line and its links.
+    ed().undo->undo();
+    EXPECT_FALSE(ed().doc.registry.find(l->absid));
+    EXPECT_TRUE(canvas().find_withtag("line").empty());
+    EXPECT_TRUE(a->lineids.empty());
+    EXPECT_TRUE(b->lineids.empty());
+    ed().boxes->deleteme(*a);
+    ed().boxes->deleteme(*b);
+  }
+  EXPECT_TRUE(ed().is_modified());
+}
+
+TEST_F(LineTest, PicksFollowTheAllowedPairs) {
+  start();
+  auto h = place(1, 1), w = place(2, 1), c = place(2, 2);
+  ed().set_mode("Lin");
+
+  // The same box twice keeps one pick; the other box completes the pair.
+  pick(*h);
+  pick(*h);
+  EXPECT_EQ(ed().line_target.size(), 1u);
+  EXPECT_EQ(fill(h->kuid), "orange");
+  answer_kind("fuhu");
+  pick(*w);
+  auto m = last_line();
+  ASSERT_TRUE(m);
+
+  // Box then marriage line, and marriage line then box: one route, ends in pick order.
+  pick(*c);
+  click(285, 340);
+  auto first = last_line();
+  ASSERT_NE(first, m);
+  EXPECT_EQ(first->frtoids, (std::vector<Absid>{c->absid, m->absid}));
+  const Coords hung{300, 340, 300, 470, 370, 470, 370, 510};
+  EXPECT_EQ(route(*first), hung);
+  EXPECT_EQ(fill(c->kuid), c->bg_color);
+  ed().undo->undo();
+  click(285, 341);  // rounds down to 340
+  EXPECT_EQ(fill(m->lineid), "orange");
+  pick(*c);
+  auto second = last_line();
+  EXPECT_EQ(second->frtoids, (std::vector<Absid>{m->absid, c->absid}));
+  EXPECT_EQ(route(*second), hung);
+  EXPECT_EQ(m->lineids, std::vector<Absid>{second->absid});
+  EXPECT_EQ(c->lineids, std::vector<Absid>{second->absid});
+  EXPECT_EQ(fill(m->lineid), "black");
+
+  // A parent-child line cannot be picked.
+  click(300, 400);
+  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_EQ(fill(second->lineid), "black");
+
+  // A marriage line after a marriage line is ignored; no menu opens while one end is picked.
+  click(285, 340);
+  click(315, 340);
+  EXPECT_EQ(ed().line_target.size(), 1u);
+  EXPECT_FALSE(context_click(285, 340, Editor::line_pop_menu));
+  EXPECT_FALSE(context_click(h->kukei[0] + 10, h->kukei[1] + 10, Editor::popup_menu));
+  // Escape cancels the pick and gives the line its colour back.
+  key(Editor::canvas_path, "Escape");
+  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_EQ(fill(m->lineid), "black");
+  EXPECT_TRUE(context_click(285, 340, Editor::line_pop_menu));
+
+  // Escape and a press on the menu bar cancel a box pick.
+  pick(*h);
+  key(Editor::canvas_path, "Escape");
+  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_EQ(fill(h->kuid), h->bg_color);
+  pick(*h);
+  ed().pre_menu_bar();
+  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_EQ(fill(h->kuid), h->bg_color);
+  EXPECT_EQ(ed().doc.registry.size(), 5u);
+}
+
+TEST_F(LineTest, CancellingTheKindQuestionCancelsThePick) {
+  start();
+  auto h = place(1, 1), w = place(2, 1);
+  ed().set_mode("Lin");
+  pick(*h);
+  answer_next_dialog([this](const std::string& top) { key(top, "Escape"); });
+  pick(*w);
+  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_EQ(fill(h->kuid), h->bg_color);
+  EXPECT_FALSE(last_line());
+  EXPECT_TRUE(stack().empty());
+  // The Cancel button does the same.
+  pick(*h);
+  answer_kind("fuhu", false);
+  pick(*w);
+  EXPECT_FALSE(last_line());
+  EXPECT_TRUE(ed().line_target.empty());
+}
+
+// ---- re-routing ----
+
+TEST_F(LineTest, MovingTheRightSpouseGathersHungLinesAtTheConnectionPoint) {
+  start();
+  auto f = family();
+  const Coords m0 = route(*f.m), l10 = route(*f.l1), l20 = route(*f.l2);
+  EXPECT_EQ(l10, (Coords{300, 340, 300, 470, 230, 470, 230, 510}));
+  drag({{340, 290}, {480, 290}});
+  EXPECT_EQ(route(*f.m), (Coords{470, 310, 450, 310, 450, 250, 290, 250, 290, 310, 270, 310}));
+  EXPECT_EQ(route(*f.l1), (Coords{440, 250, 440, 470, 230, 470, 230, 510}));
+  EXPECT_EQ(route(*f.l2), (Coords{440, 250, 440, 470, 370, 470, 370, 510}));
+  EXPECT_EQ(f.l2->linecoords, route(*f.l2));
+  ASSERT_EQ(stack().size(), 4u);
+  EXPECT_EQ(
+      stack().top(),
+      (UndoRecord{
+          "MOV", "BOX",
+          List{{List{{"BOX", f.w->absid, List{{-140.0, 0.0}}}}, List{{"LINE", f.m->absid, rv(m0)}},
+                List{{"LINE", f.l1->absid, rv(l10)}}, List{{"LINE", f.l2->absid, rv(l20)}}}}}));
+  ed().undo->undo();
+  EXPECT_EQ(canvas().coords(f.w->kuid), (Coords{330, 280, 410, 430}));
+  EXPECT_EQ(route(*f.m), m0);
+  EXPECT_EQ(route(*f.l1), l10);
+  EXPECT_EQ(route(*f.l2), l20);
+  EXPECT_EQ(f.m->linecoords, m0);
+}
+
+TEST_F(LineTest, MovingAChildKeepsItsHungLinesStart) {
+  start();
+  auto f = family();
+  const Coords l20 = route(*f.l2);
+  drag({{340, 520}, {480, 520}});
+  EXPECT_EQ(route(*f.l2), (Coords{300, 340, 300, 470, 510, 470, 510, 510}));
+  EXPECT_EQ(stack().top(), (UndoRecord{"MOV", "BOX",
+                                       List{{List{{"BOX", f.c2->absid, List{{-140.0, 0.0}}}},
+                                             List{{"LINE", f.l2->absid, rv(l20)}}}}}));
+  ed().undo->undo();
+  EXPECT_EQ(route(*f.l2), l20);
+}
+
+TEST_F(LineTest, DraggingAMarriageLineCarriesItsHungStarts) {
+  start();
+  auto f = family();
+  const Coords m0 = route(*f.m), l10 = route(*f.l1), l20 = route(*f.l2);
+  drag({{285, 340}, {285, 352}, {285, 361}});
+  EXPECT_EQ(route(*f.m), (Coords{330, 360, 270, 360}));
+  EXPECT_EQ(route(*f.l1), (Coords{300, 360, 300, 470, 230, 470, 230, 510}));
+  EXPECT_EQ(route(*f.l2), (Coords{300, 360, 300, 470, 370, 470, 370, 510}));
+  EXPECT_EQ(stack().top(),
+            (UndoRecord{"MOV", "LINE",
+                        List{{List{{f.m->absid, rv(m0)}}, List{{f.l1->absid, rv(l10)}},
+                              List{{f.l2->absid, rv(l20)}}}}}));
+  EXPECT_EQ(f.m->keep, std::optional<std::vector<double>>(m0));
+  EXPECT_EQ(*f.m->evy, 360);
+  EXPECT_FALSE(f.m->drag_flg);
+  ed().undo->undo();
+  EXPECT_EQ(route(*f.m), m0);
+  EXPECT_EQ(route(*f.l1), l10);
+  EXPECT_EQ(route(*f.l2), l20);
+}
+
+TEST_F(LineTest, AHungStartOffTheLineJumpsToTheConnectionPoint) {
+  start();
+  // A couple in one column, and a child hung from the left side of their route: the start,
+  // in the middle of the gap left of the column, lies beside the route.
+  auto h = place(1, 1), w = place(1, 0), c = place(0, 2);
+  auto m = join(*h, *w, "fuhu");
+  auto l = hang(170, 200, *c);
+  EXPECT_EQ(route(*l), (Coords{160, 200, 160, 470, 90, 470, 90, 510}));
+  ed().set_mode("Nor");
+  const Coords m0 = route(*m), l0 = route(*l);
+  drag({{230, 20}, {230, 31}});
+  const Coords m1{190, 310, 170, 310, 170, 30, 290, 30, 290, 80, 270, 80};
+  EXPECT_EQ(route(*m), m1);
+  // The route has no height at the gap's middle right of the column: the corner above the
+  // upper box's right side serves.
+  EXPECT_EQ(route(*l), (Coords{290, 30, 290, 470, 90, 470, 90, 510}));
+  EXPECT_EQ(
+      stack().top(),
+      (UndoRecord{"MOV", "LINE", List{{List{{m->absid, rv(m0)}}, List{{l->absid, rv(l0)}}}}}));
+  // A drag that leaves the hung start at its height records only the marriage line.
+  drag({{170, 150}, {158, 150}});
+  EXPECT_EQ(route(*m), (Coords{190, 310, 155, 310, 155, 30, 290, 30, 290, 80, 270, 80}));
+  EXPECT_EQ(stack().top(), (UndoRecord{"MOV", "LINE", List{{List{{m->absid, rv(m1)}}}}}));
+  ed().undo->undo();
+  ed().undo->undo();
+  EXPECT_EQ(route(*m), m0);
+  EXPECT_EQ(route(*l), l0);
+}
+
+TEST_F(LineTest, SegmentDragSnapsToFivePixels) {
+  start();
+  auto f = family(false);
+  const Coords l0 = route(*f.l1);  // 300,340 300,470 230,470 230,510
+  struct Case {
+    std::pair<double, double> from, to;
+    Coords expected;
+  };
+  const Case cases[] = {
+      {{300, 400}, {323, 400}, {320, 340, 320, 470, 230, 470, 230, 510}},
+      {{300, 400}, {327, 390}, {325, 340, 325, 470, 230, 470, 230, 510}},
+      {{260, 470}, {260, 484}, {300, 340, 300, 480, 230, 480, 230, 510}},
+  };
+  for (const auto& c : cases) {
+    const size_t before = stack().size();
+    drag({c.from, c.to});
+    EXPECT_EQ(route(*f.l1), c.expected);
+    ASSERT_EQ(stack().size(), before + 1);
+    EXPECT_EQ(stack().top(), (UndoRecord{"MOV", "LINE", List{{List{{f.l1->absid, rv(l0)}}}}}));
+    ed().undo->undo();
+    EXPECT_EQ(route(*f.l1), l0);
+  }
+  // A press without motion changes nothing.
+  const size_t records = stack().size();
+  drag({{300, 400}});
+  EXPECT_EQ(stack().size(), records);
+}
+
+TEST_F(LineTest, APressBesideEverySegmentStartsNoDrag) {
+  start();
+  auto f = family(false);
+  const Coords l0 = route(*f.l1);
+  // A wide line takes presses farther than 3 pixels from its segments.
+  f.l1->line_width = 20;
+  ed().lines->line_iconfig(*f.l1);
+  drag({{300, 400}, {323, 400}});  // arms a drag on this line
+  ed().undo->undo();
+  const size_t records = stack().size();
+  drag({{308, 400}, {340, 400}, {345, 420}});
+  EXPECT_EQ(route(*f.l1), l0);
+  EXPECT_EQ(stack().size(), records);
+  EXPECT_TRUE(background_errors.empty());
+  // The line still answers to a press on a segment.
+  drag({{300, 400}, {323, 400}});
+  EXPECT_EQ(route(*f.l1), (Coords{320, 340, 320, 470, 230, 470, 230, 510}));
+}
+
+// ---- deletion ----
+
+TEST_F(LineTest, DeletingAMarriageLineTakesItsHungLinesInOneRecord) {
+  start();
+  auto f = family();
+  const Coords m0 = route(*f.m), l10 = route(*f.l1), l20 = route(*f.l2);
+  for (const char* how : {"delete mode", "menu"}) {
+    const std::vector<Absid> hung = f.m->lineids;
+    if (std::string(how) == "menu") {
+      ed().set_mode("Nor");
+      ASSERT_TRUE(context_click(285, 340, Editor::line_pop_menu));
+      EXPECT_EQ(ed().cur_insta, ed().doc.registry.find(f.m->absid)->obj);
+      tk().call({Editor::line_pop_menu, "invoke", "削除"});
+    } else {
+      ed().set_mode("Del");
+      click(285, 340);
+    }
+    EXPECT_TRUE(canvas().find_withtag("line").empty()) << how;
+    EXPECT_EQ(ed().doc.registry.size(), 4u);
+    for (const auto& b : {f.h, f.w, f.c1, f.c2}) EXPECT_TRUE(b->lineids.empty());
+    ASSERT_EQ(stack().top().op, "DEL");
+    ASSERT_EQ(stack().top().target, "LINE");
+    const auto& snaps = stack().top().data.items();
+    ASSERT_EQ(snaps.size(), 3u);
+    std::vector<Absid> order;
+    for (const auto& s : snaps) order.push_back(Setsuzoku::from_value(s)->absid);
+    // The hung lines in the marriage line's order, the marriage line last.
+    EXPECT_EQ(order, (std::vector<Absid>{hung[0], hung[1], f.m->absid}));
+    EXPECT_TRUE(Setsuzoku::from_value(snaps[2])->lineids.empty());
+
+    ed().undo->undo();
+    auto m = ed().lines->find(f.m->absid);
+    auto l1 = ed().lines->find(f.l1->absid);
+    auto l2 = ed().lines->find(f.l2->absid);
+    ASSERT_TRUE(m && l1 && l2);
+    EXPECT_EQ(route(*m), m0);
+    EXPECT_EQ(route(*l1), l10);
+    EXPECT_EQ(route(*l2), l20);
+    // Undo restores the last deleted first, so the hung lines come back in reverse order.
+    EXPECT_EQ(m->lineids, (std::vector<Absid>{hung[1], hung[0]}));
+    EXPECT_EQ(f.h->lineids, std::vector<Absid>{m->absid});
+    EXPECT_EQ(f.w->lineids, std::vector<Absid>{m->absid});
+    EXPECT_EQ(f.c1->lineids, std::vector<Absid>{l1->absid});
+    EXPECT_EQ(f.c2->lineids, std::vector<Absid>{l2->absid});
+    EXPECT_EQ(ed().doc.registry.find(m->absid)->cid, m->lineid);
+    EXPECT_EQ(canvas().itemcget(m->lineid, "-width"), "2.0");
+    f.m = m;
+    f.l1 = l1;
+    f.l2 = l2;
+  }
+  // The restored lines answer to the mouse again.
+  ed().set_mode("Nor");
+  drag({{285, 340}, {285, 360}});
+  EXPECT_EQ(route(*f.l1), (Coords{300, 360, 300, 470, 230, 470, 230, 510}));
+}
+
+TEST_F(LineTest, ABoxWithItsOwnHungLineDeletesEachLineOnce) {
+  start();
+  auto h = place(1, 1), w = place(2, 1);
+  auto m = join(*h, *w, "fuhu");
+  auto l = hang(285, 340, *w);  // the wife hangs from her own marriage line
+  EXPECT_EQ(w->lineids, (std::vector<Absid>{m->absid, l->absid}));
+  ed().set_mode("Del");
+  pick(*w);
+  EXPECT_EQ(ed().doc.registry.size(), 1u);
+  EXPECT_TRUE(h->lineids.empty());
+  const auto& snaps = stack().top().data.items();
+  ASSERT_EQ(snaps.size(), 3u);
+  EXPECT_EQ(Setsuzoku::from_value(snaps[0])->absid, l->absid);
+  EXPECT_EQ(Setsuzoku::from_value(snaps[1])->absid, m->absid);
+
+  ed().undo->undo();
+  auto w2 = ed().boxes->find(w->absid);
+  ASSERT_TRUE(w2);
+  EXPECT_EQ(w2->lineids, (std::vector<Absid>{m->absid, l->absid}));
+  EXPECT_EQ(h->lineids, std::vector<Absid>{m->absid});
+  EXPECT_EQ(ed().lines->find(m->absid)->lineids, std::vector<Absid>{l->absid});
+  EXPECT_EQ(canvas().find_withtag("line").size(), 2u);
+}
+
+// ---- style ----
+
+TEST_F(LineTest, StyleDialogRefusesBadValuesAndKeepsOpen) {
+  start();
+  auto f = family(false);
+  struct Case {
+    const char* width;
+    const char* dash;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0", "", Setsuzoku_Style_dialog::width_error},
+      {"100", "", Setsuzoku_Style_dialog::width_error},
+      {"05", "", Setsuzoku_Style_dialog::width_error},
+      {"５", "", Setsuzoku_Style_dialog::width_error},
+      {"2", "4", Setsuzoku_Style_dialog::dash_error},
+      {"2", "10,5", Setsuzoku_Style_dialog::dash_error},
+      {"2", "3, 5", Setsuzoku_Style_dialog::dash_error},
+  };
+  EXPECT_EQ(std::string(Setsuzoku_Style_dialog::width_error),
+            "1〜99までの値を半角で入力してください");
+  EXPECT_EQ(std::string(Setsuzoku_Style_dialog::dash_error),
+            "描画ドット数と空白ドット数を半角カンマ区切りで");
+  const size_t records = stack().size();
+  for (const auto& c : cases) {
+    message_boxes.clear();
+    bool stayed_open = false;
+    style_through_menu(285, 340, [&](const std::string& top) {
+      set_entry(top + Setsuzoku_Style_dialog::width_field, c.width);
+      set_entry(top + Setsuzoku_Style_dialog::dash_field, c.dash);
+      answer_message_box("ok");
+      tk().call({top + Setsuzoku_Style_dialog::ok_button, "invoke"});
+      stayed_open = tk().integer({"winfo", "exists", top}) == 1;
+      tk().call({top + Setsuzoku_Style_dialog::cancel_button, "invoke"});
+    });
+    EXPECT_TRUE(stayed_open) << c.width << "|" << c.dash;
+    ASSERT_EQ(message_boxes.size(), 1u) << c.width << "|" << c.dash;
+    EXPECT_EQ(message_boxes[0].title, "入力エラー");
+    EXPECT_EQ(message_boxes[0].message, c.message);
+  }
+  EXPECT_EQ(stack().size(), records);
+  EXPECT_EQ(fill(f.m->lineid), "black");
+}
+
+TEST_F(LineTest, StyleDialogAppliesItsValues) {
+  start();
+  auto f = family(false);
+  struct Case {
+    const char* width;
+    const char* dash;
+    std::vector<int> dash_ptrn;
+    int line_width;
+  };
+  const Case cases[] = {
+      {"5", "3,5", {3, 5}, 5},
+      {" 12 ", "", {}, 12},
+      {"1", "1,2,3", {1, 2, 3}, 1},
+  };
+  for (const auto& c : cases) {
+    const Value before = f.m->to_value();
+    ed().clear_modified();
+    style_through_menu(285, 340, [&](const std::string& top) {
+      EXPECT_EQ(fill(f.m->lineid), "lightblue");
+      set_entry(top + Setsuzoku_Style_dialog::width_field, c.width);
+      set_entry(top + Setsuzoku_Style_dialog::dash_field, c.dash);
+      tk().call({top + Setsuzoku_Style_dialog::ok_button, "invoke"});
+    });
+    EXPECT_EQ(stack().top(), (UndoRecord{"CHG", "LINE", before}));
+    EXPECT_EQ(f.m->dash_ptrn, c.dash_ptrn);
+    EXPECT_EQ(f.m->line_width, c.line_width);
+    EXPECT_EQ(canvas().itemcget(f.m->lineid, "-width"), std::to_string(c.line_width) + ".0");
+    EXPECT_EQ(canvas().itemcget(f.m->lineid, "-activewidth"),
+              std::to_string(c.line_width + 1) + ".0");
+    std::string dash;
+    for (int d : c.dash_ptrn) dash += (dash.empty() ? "" : " ") + std::to_string(d);
+    EXPECT_EQ(canvas().itemcget(f.m->lineid, "-dash"), dash);
+    EXPECT_EQ(fill(f.m->lineid), "black");
+    EXPECT_TRUE(ed().is_modified());
+  }
+}
+
+TEST_F(LineTest, StyleDialogColourReturnAndEscape) {
+  start();
+  auto f = family(false);
+  // The colour chooser's pick becomes the line's colour.
+  style_through_menu(285, 340, [&](const std::string& top) {
+    answer_next_dialog([this](const std::string& chooser) {
+      EXPECT_EQ(tk().str({"wm", "title", chooser}), "接続線：カラー選択");
+      set_entry(chooser + ".top.sel.ent", "#ff0000");
+      tk().call({"::tk::dialog::color::HandleSelEntry", chooser});
+      tk().call({chooser + ".bot.ok", "invoke"});
+    });
+    tk().call({top + Setsuzoku_Style_dialog::color_button, "invoke"});
+    tk().call({top + Setsuzoku_Style_dialog::ok_button, "invoke"});
+  });
+  EXPECT_EQ(f.m->line_color, "#ff0000");
+  EXPECT_EQ(fill(f.m->lineid), "#ff0000");
+
+  // Return does not confirm; Escape cancels and the line gets its own colour back.
+  const size_t records = stack().size();
+  bool open_after_return = false;
+  style_through_menu(285, 340, [&](const std::string& top) {
+    set_entry(top + Setsuzoku_Style_dialog::width_field, "7");
+    key(top + Setsuzoku_Style_dialog::dash_field, "Return");
+    open_after_return = tk().integer({"winfo", "exists", top}) == 1;
+    key(top + Setsuzoku_Style_dialog::dash_field, "Escape");
+  });
+  EXPECT_TRUE(open_after_return);
+  EXPECT_EQ(stack().size(), records);
+  EXPECT_EQ(f.m->line_width, 2);
+  EXPECT_EQ(fill(f.m->lineid), "#ff0000");
+
+  // OK without a change still counts as a style change.
+  ed().clear_modified();
+  style_through_menu(285, 340, [&](const std::string& top) {
+    tk().call({top + Setsuzoku_Style_dialog::ok_button, "invoke"});
+  });
+  EXPECT_EQ(stack().size(), records + 1);
+  EXPECT_EQ(stack().top().op, "CHG");
+  EXPECT_EQ(f.m->line_color, "#ff0000");
+  EXPECT_TRUE(ed().is_modified());
+}
+
+TEST_F(LineTest, AMarriageLineKeepsItsWidthThroughRedraws) {
+  start();
+  auto f = family(false);
+  style_through_menu(285, 340, [&](const std::string& top) {
+    set_entry(top + Setsuzoku_Style_dialog::width_field, "5");
+    tk().call({top + Setsuzoku_Style_dialog::ok_button, "invoke"});
+  });
+  style_through_menu(285, 340, [&](const std::string& top) {
+    set_entry(top + Setsuzoku_Style_dialog::dash_field, "2,2");
+    tk().call({top + Setsuzoku_Style_dialog::ok_button, "invoke"});
+  });
+  // Undoing the dash change redraws the line from its snapshot.
+  ed().undo->undo();
+  auto m = ed().lines->find(f.m->absid);
+  EXPECT_EQ(canvas().itemcget(m->lineid, "-width"), "5.0");
+  EXPECT_EQ(canvas().itemcget(m->lineid, "-dash"), "");
+  EXPECT_EQ(ed().doc.registry.find(m->absid)->cid, m->lineid);
+  // So does the undo of a deletion.
+  ed().set_mode("Del");
+  click(285, 340);
+  ed().undo->undo();
+  m = ed().lines->find(f.m->absid);
+  EXPECT_EQ(m->line_width, 5);
+  EXPECT_EQ(canvas().itemcget(m->lineid, "-width"), "5.0");
+}
+
+TEST_F(LineTest, UndoingStyleThenDrawingLeavesNoLine) {
+  start();
+  auto h = place(1, 1), w = place(2, 1);
+  auto m = join(*h, *w, "fuhu");
+  style_through_menu(300, 340, [&](const std::string& top) {
+    set_entry(top + Setsuzoku_Style_dialog::width_field, "3");
+    tk().call({top + Setsuzoku_Style_dialog::ok_button, "invoke"});
+  });
+  EXPECT_EQ(ed().lines->find(m->absid)->line_width, 3);
+  ed().undo->undo();
+  EXPECT_EQ(ed().lines->find(m->absid)->line_width, 2);
+  ed().undo->undo();
+  EXPECT_TRUE(canvas().find_withtag("line").empty());
+  EXPECT_EQ(ed().doc.registry.size(), 2u);
+  EXPECT_TRUE(h->lineids.empty());
+  EXPECT_TRUE(w->lineids.empty());
+  EXPECT_TRUE(stack().empty());
+}
+
+}  // namespace
+}  // namespace vemmo::testing
