@@ -24,20 +24,22 @@ PlatformProbe probe_platform() {
   return p;
 }
 
-bool find_executable(const std::string& name, const std::string& path) {
+bool is_executable_file(const std::string& file) {
+  struct stat st {};
+  return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0;
+}
+
+std::string which(const std::string& name, const std::string& path) {
   size_t start = 0;
-  while (start <= path.size()) {
+  for (;;) {
     size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string dir = path.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    std::string file = dir + "/" + name;
-    struct stat st {};
-    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0)
-      return true;
+    std::string dir =
+        path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    if (is_executable_file(file)) return file;
+    if (end == std::string::npos) return "";
     start = end + 1;
   }
-  return false;
 }
 
 namespace {

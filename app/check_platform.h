@@ -34,8 +34,14 @@ struct PlatformProbe {
 
 PlatformProbe probe_platform();
 
-// Searches an executable file of this name in the folders of the PATH.
-bool find_executable(const std::string& name, const std::string& path);
+// A regular file that we may execute.
+bool is_executable_file(const std::string& file);
+// The first executable file of this name in the folders of a PATH value, or "". An empty
+// element means the working directory, as the shells read it.
+std::string which(const std::string& name, const std::string& path);
+inline bool find_executable(const std::string& name, const std::string& path) {
+  return !which(name, path).empty();
+}
 
 // Runs the check and writes its console lines to out.
 Chkres start_check(const PlatformProbe& probe, std::ostream& out);

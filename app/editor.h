@@ -74,11 +74,11 @@ class Editor {
   // --- editing state shared by the object kinds ---
   UndoStack undolist;
   bool undo_flg() const { return undolist.undo_flg; }
-  std::vector<LineTarget> line_target;      // line ends chosen so far in line mode
-  bool boxmemo_flg = false;                 // a box-linked memo operation is waiting
-  std::function<void()> boxmemo_func;       // calling it once more cancels that operation
-  bool enable_paste = false;                // the clipboard holds a box
-  std::shared_ptr<DocObject> cur_insta;     // the object whose context menu is open
+  std::vector<LineTarget> line_target;   // line ends chosen so far in line mode
+  bool boxmemo_flg = false;              // a box-linked memo operation is waiting
+  std::function<void()> boxmemo_func;    // calling it once more cancels that operation
+  bool enable_paste = false;             // the clipboard holds a box
+  std::shared_ptr<DocObject> cur_insta;  // the object whose context menu is open
   // Per object type ("box", "line", "memo"), registered by each kind: draw an object anew from
   // its fields (after load, undo, export), and bring its stored position up to date.
   std::map<std::string, std::function<void(DocObject&)>> redraw_kind;

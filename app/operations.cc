@@ -3,8 +3,10 @@
 
 #include "app/editor.h"
 #include "edit/undo.h"
+#include "files/doc_commands.h"
 #include "objects/box_ui.h"
 #include "objects/line_ui.h"
+#include "objects/memo_ui.h"
 
 namespace vemmo {
 
@@ -12,6 +14,8 @@ void install_operations(Editor& ed) {
   ed.undo = std::make_unique<Undo>(ed);
   ed.boxes = std::make_unique<Boxes>(ed);
   ed.lines = std::make_shared<Lines>(ed);
+  ed.memos = std::make_shared<Memos>(ed);
+  ed.files = std::make_shared<DocFiles>(ed);
 
   ed.ops["undo"] = [&ed] { ed.undo->undo(); };
   ed.add_vemmo = [&ed](double x, double y) { ed.boxes->add_vemmo(x, y); };

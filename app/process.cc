@@ -13,35 +13,18 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/check_platform.h"
+
 extern char** environ;
 
 namespace vemmo {
 namespace detail {
 
-namespace {
-bool is_executable_file(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-}  // namespace
-
 std::string find_on_path(const std::string& program) {
   if (program.empty()) return "";
-  if (program.find('/') != std::string::npos)
-    return is_executable_file(program) ? program : std::string();
+  if (program.find('/') != std::string::npos) return is_executable_file(program) ? program : "";
   const char* env = std::getenv("PATH");
-  std::string path = env ? env : "/bin:/usr/bin";
-  size_t start = 0;
-  while (true) {
-    size_t end = path.find(':', start);
-    std::string dir =
-        path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    // An empty PATH element means the working directory, as the shells read it.
-    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
-    if (is_executable_file(candidate)) return candidate;
-    if (end == std::string::npos) return "";
-    start = end + 1;
-  }
+  return which(program, env ? env : "/bin:/usr/bin");
 }
 
 }  // namespace detail

@@ -45,42 +45,53 @@ double snap_step(double ev, int margin, int pitch, int size, double from) {
   return std::trunc((ev - margin) / pitch) * pitch + margin - from;
 }
 
-std::string tag(Absid aid, const char* word) { return std::to_string(aid) + word; }
+std::string tag(Absid aid, const char* word) {
+  return std::to_string(aid) + word;
+}
 
-Value move_vector(double dx, double dy) { return List{{Value(dx), Value(dy)}}; }
+Value move_vector(double dx, double dy) {
+  return List{{Value(dx), Value(dy)}};
+}
 
 }  // namespace
 
 Boxes::Boxes(Editor& ed) : ed_(ed) {
   auto& tk = ed_.tk;
   // One command per event for all boxes; the binding passes the absid.
-  auto with_box = [this](auto f) {
-    return [this, f](const tk::CallArgs& a) {
-      if (auto b = find(a.integer(0))) f(*b, a);
+  // One command per event, bound once on the "box" tag of every box item: the handler finds
+  // the box through the item under the pointer. Per-item bindings would make every deletion of
+  // a rectangle scan Tk's whole binding table.
+  auto with_box = [this](bool rect_only, auto f) {
+    return [this, rect_only, f](const tk::CallArgs& a) {
+      if (auto b = current_box(rect_only)) f(*b, a);
     };
   };
-  press_cmd_ = tk.command(with_box([this](Vemmo& b, const tk::CallArgs& a) {
-                            auto keep = find(b.absid);  // the handlers may delete the box
-                            double x = ed_.canvas->canvasx(a.number(1));
-                            double y = ed_.canvas->canvasy(a.number(2));
-                            pressed(b, x, y);
-                            if (takeboxmemo) takeboxmemo(b, x, y);
-                            if (idcoords) idcoords(b);
-                          }),
+  press_cmd_ = tk.command(with_box(true,
+                                   [this](Vemmo& b, const tk::CallArgs& a) {
+                                     auto keep = find(b.absid);  // the handlers may delete it
+                                     double x = ed_.canvas->canvasx(a.number(0));
+                                     double y = ed_.canvas->canvasy(a.number(1));
+                                     pressed(b, x, y);
+                                     if (takeboxmemo) takeboxmemo(b, x, y);
+                                     if (idcoords) idcoords(b);
+                                   }),
                           "box_press");
-  motion_cmd_ = tk.command(with_box([this](Vemmo& b, const tk::CallArgs& a) {
-                             dragging(b, ed_.canvas->canvasx(a.number(1)),
-                                      ed_.canvas->canvasy(a.number(2)));
-                           }),
+  motion_cmd_ = tk.command(with_box(true,
+                                    [this](Vemmo& b, const tk::CallArgs& a) {
+                                      dragging(b, ed_.canvas->canvasx(a.number(0)),
+                                               ed_.canvas->canvasy(a.number(1)));
+                                    }),
                            "box_motion");
-  release_cmd_ =
-      tk.command(with_box([this](Vemmo& b, const tk::CallArgs&) { b1release(b); }), "box_release");
-  double_cmd_ = tk.command(
-      with_box([this](Vemmo& b, const tk::CallArgs&) { vemmo_doubleclick(b); }), "box_double");
-  popup_cmd_ = tk.command(with_box([this](Vemmo& b, const tk::CallArgs& a) {
-                            popup(b, a.integer(1), a.integer(2));
-                          }),
-                          "box_popup");
+  release_cmd_ = tk.command(with_box(true, [this](Vemmo& b, const tk::CallArgs&) { b1release(b); }),
+                            "box_release");
+  // Texts answer to the double click and the context menu too; diagonals to nothing.
+  double_cmd_ =
+      tk.command(with_box(false, [this](Vemmo& b, const tk::CallArgs&) { vemmo_doubleclick(b); }),
+                 "box_double");
+  popup_cmd_ = tk.command(
+      with_box(false,
+               [this](Vemmo& b, const tk::CallArgs& a) { popup(b, a.integer(0), a.integer(1)); }),
+      "box_popup");
   register_undo();
   ed_.redraw_kind["box"] = [this](DocObject& o) { redraw(dynamic_cast<Vemmo&>(o)); };
   ed_.setcoords_kind["box"] = [this](DocObject& o) { setcoords(dynamic_cast<Vemmo&>(o)); };
@@ -97,10 +108,30 @@ std::shared_ptr<Vemmo> Boxes::find(Absid aid) {
 }
 
 tk::Obj Boxes::font(const FontDesc& f) {
+  // One object per description: Tk keeps the font it found on it.
+  std::string key =
+      f.family + '\n' + std::to_string(f.size) + (f.bold ? "b" : "") + (f.italic ? "i" : "");
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
   tk::Args words{f.family, f.size};
   if (f.bold) words.emplace_back("bold");
   if (f.italic) words.emplace_back("italic");
-  return tk::Obj(words);
+  return fonts_.emplace(key, tk::Obj(words)).first->second;
+}
+
+tk::Options Boxes::text_options(const FontDesc& f, const std::string& color, const char* field,
+                                const std::string& atrb) {
+  tk::Options o{
+      tk::lit("-anchor"), tk::lit("n"),
+      tk::lit("-fill"),   tk::Obj(color),
+      tk::lit("-tags"),   tk::Obj{tk::lit("vemmo"), tk::lit("box"), tk::lit(field), atrb}};
+  if (f.set) {
+    o.push_back(tk::lit("-font"));
+    o.push_back(font(f));
+  }
+  o.push_back(tk::lit("-text"));
+  o.emplace_back();  // the text, set per item
+  return o;
 }
 
 // ---- creation ----
@@ -137,31 +168,30 @@ std::shared_ptr<Vemmo> Boxes::make_box(const Cell& cell, int paste) {
 // ---- drawing ----
 
 void Boxes::mkkukei(Vemmo& b) {
+  static const tk::Obj tags{tk::lit("vemmo"), tk::lit("box")};
   b.kuid = ed_.canvas->create_rectangle(
-      b.kukei, {"-dash", tk::Obj(b.dashptn), "-width", b.outlinewidth, "-outline", b.outline_color,
-                "-fill", b.bg_color, "-tags", tk::Obj{"vemmo", "box"}});
+      b.kukei,
+      {tk::lit("-dash"), tk::Obj(b.dashptn), tk::lit("-width"), b.outlinewidth, tk::lit("-outline"),
+       b.outline_color, tk::lit("-fill"), b.bg_color, tk::lit("-tags"), tags});
 }
 
-void Boxes::show_vemmo(Vemmo& b) {
+void Boxes::show_vemmo(Vemmo& b, bool clear) {
   auto& c = *ed_.canvas;
   const std::string atrb = tag(b.absid, "atrb");
-  c.remove(atrb);
+  // Deleting by tag scans every item: skip it when the box has no texts yet.
+  if (clear) c.remove(atrb);
   const double X0 = b.kukei[0], Y0 = b.kukei[1], X1 = b.kukei[2];
-  auto text = [&](double x, double y, const std::string& s, const FontDesc& f,
-                  const std::string& color, const char* field) {
-    tk::Options o{"-anchor", "n", "-text", s, "-fill", color, "-tags",
-                  tk::Obj{"vemmo", "box", field, atrb}};
-    if (f.set) {
-      o.emplace_back("-font");
-      o.push_back(font(f));
-    }
+  // The words of a field's items are built once and shared by its rows.
+  auto text = [&](double x, double y, const std::string& s, tk::Options& o) {
+    o.back() = tk::Obj(s);
     c.create_text(x, y, o);
   };
 
   // Relationship: one column at the right edge.
   double y = Y0 + 3;
+  auto zoku_o = text_options(b.zokufont, b.zoku_color, "zoku", atrb);
   for (const auto& row : split_rows(b.tate_zoku)) {
-    text(X1 - b.size_zoku, y, row, b.zokufont, b.zoku_color, "zoku");
+    text(X1 - b.size_zoku, y, row, zoku_o);
     y += px(b.size_zoku);
   }
 
@@ -175,10 +205,11 @@ void Boxes::show_vemmo(Vemmo& b) {
     double x = X0 + xsize / 2.0;
     if (n >= 2 && n % 2 == 1) x += static_cast<double>((n - 1) / 2) * fh;
     if (n >= 2 && n % 2 == 0) x += static_cast<double>(n / 2) * fh / 2.0;
+    auto name_o = text_options(b.namefont, b.name_color, "name", atrb);
     for (const auto& col : b.tate_name.cols) {
       double yy = y0;
       for (const auto& row : split_rows(col)) {
-        text(x, yy, row, b.namefont, b.name_color, "name");
+        text(x, yy, row, name_o);
         yy += fh;
       }
       x -= fh;
@@ -194,10 +225,11 @@ void Boxes::show_vemmo(Vemmo& b) {
     const int fh = px(b.size_addr);
     const size_t n = b.tate_addr.cols.size();
     double x = X1 + fh / 2.0 + (static_cast<double>(n) - 1) * fh + fntsp;
+    auto addr_o = text_options(b.addrfont, b.addr_color, "addr", atrb);
     for (const auto& col : b.tate_addr.cols) {
       double yy = Y0 + norkon_ys + fntsp;
       for (const auto& w : words(col)) {
-        text(x, yy, w, b.addrfont, b.addr_color, "addr");
+        text(x, yy, w, addr_o);
         yy += fh;
       }
       x -= fh;
@@ -213,14 +245,9 @@ void Boxes::dateshow(Vemmo& b, const std::vector<std::string>& tl, double x, int
   const double Y1 = b.kukei[3];
   const double count = static_cast<double>(tl.size());
   double y = imx == 4 ? Y1 - (fn * (count + 1) + fntsp) : Y1 - (fn * count + fntsp);
-  const std::string atrb = tag(b.absid, "atrb");
+  auto o = text_options(fnt, colorcode, dname, tag(b.absid, "atrb"));
   auto text = [&](double tx, double ty, const std::string& s) {
-    tk::Options o{"-anchor", "n", "-text", s, "-fill", colorcode, "-tags",
-                  tk::Obj{"vemmo", "box", dname, atrb}};
-    if (fnt.set) {
-      o.emplace_back("-font");
-      o.push_back(font(fnt));
-    }
+    o.back() = tk::Obj(s);
     ed_.canvas->create_text(tx, ty, o);
   };
   for (const auto& e : tl) {
@@ -237,8 +264,8 @@ void Boxes::dateshow(Vemmo& b, const std::vector<std::string>& tl, double x, int
   }
 }
 
-void Boxes::show_diagline(Vemmo& b) {
-  ed_.canvas->remove(tag(b.absid, "diag"));
+void Boxes::show_diagline(Vemmo& b, bool clear) {
+  if (clear) ed_.canvas->remove(tag(b.absid, "diag"));
   if (b.diagline == no_diag) return;
   auto c = ed_.canvas->coords(b.kuid);
   if (c.size() < 4) return;
@@ -247,17 +274,17 @@ void Boxes::show_diagline(Vemmo& b) {
 }
 
 void Boxes::show_diagline_sub(Vemmo& b, double x0, double y0, double x1, double y1) {
-  ed_.canvas->create_line({x0, y0, x1, y1},
-                          {"-width", b.diagwidth, "-fill", b.diagcolor, "-dash",
-                           tk::Obj(b.diagptrn), "-tags",
-                           tk::Obj{"vemmo", "box", "diag", tag(b.absid, "diag")}});
+  ed_.canvas->create_line(
+      {x0, y0, x1, y1}, {"-width", b.diagwidth, "-fill", b.diagcolor, "-dash", tk::Obj(b.diagptrn),
+                         "-tags", tk::Obj{"vemmo", "box", "diag", tag(b.absid, "diag")}});
 }
 
 void Boxes::redraw(Vemmo& b) {
   mkkukei(b);
   if (auto* e = ed_.doc.registry.find(b.absid)) e->cid = b.kuid;
-  show_vemmo(b);
-  show_diagline(b);
+  // Whoever redraws has deleted the box's old items (undo, load, export).
+  show_vemmo(b, false);
+  show_diagline(b, false);
   set_tag_bind(b);
 }
 
@@ -325,18 +352,31 @@ std::optional<UndoRecord> Boxes::vemmo_edit(Vemmo& b, int paste) {
 
 // ---- mouse handling ----
 
-void Boxes::set_tag_bind(Vemmo& b) {
+void Boxes::set_tag_bind(Vemmo&) {
+  // The bindings are shared by all boxes (see the constructor): made once per canvas.
+  if (bound_canvas_ == ed_.canvas.get()) return;
+  bound_canvas_ = ed_.canvas.get();
   auto& c = *ed_.canvas;
-  const std::string id = " " + std::to_string(b.absid);
   const char* ctx = ed_.cursys == "Darwin" ? "<ButtonRelease-2>" : "<ButtonRelease-3>";
-  const std::string atrb = tag(b.absid, "atrb");
-  c.tag_bind(b.kuid, "<Button-1>", press_cmd_ + id + " %x %y");
-  c.tag_bind(b.kuid, "<Button1-Motion>", motion_cmd_ + id + " %x %y");
-  c.tag_bind(b.kuid, "<ButtonRelease-1>", release_cmd_ + id);
-  c.tag_bind(b.kuid, "<Double-Button-1>", double_cmd_ + id);
-  c.tag_bind(atrb, "<Double-Button-1>", double_cmd_ + id);
-  c.tag_bind(b.kuid, ctx, popup_cmd_ + id + " %X %Y");
-  c.tag_bind(atrb, ctx, popup_cmd_ + id + " %X %Y");
+  c.tag_bind("box", "<Button-1>", press_cmd_ + " %x %y");
+  c.tag_bind("box", "<Button1-Motion>", motion_cmd_ + " %x %y");
+  c.tag_bind("box", "<ButtonRelease-1>", release_cmd_);
+  c.tag_bind("box", "<Double-Button-1>", double_cmd_);
+  c.tag_bind("box", ctx, popup_cmd_ + " %X %Y");
+}
+
+std::shared_ptr<Vemmo> Boxes::current_box(bool rect_only) {
+  auto& c = *ed_.canvas;
+  auto ids = c.find_withtag("current");
+  if (ids.empty()) return nullptr;
+  if (auto* e = ed_.doc.registry.find_by_cid(ids.front()))
+    if (auto b = std::dynamic_pointer_cast<Vemmo>(e->obj)) return b;
+  if (rect_only) return nullptr;
+  for (const auto& t : c.gettags(ids.front())) {
+    if (t.size() > 4 && t.compare(t.size() - 4, 4, "atrb") == 0)
+      return find(std::stoll(t.substr(0, t.size() - 4)));
+  }
+  return nullptr;
 }
 
 void Boxes::pressed(Vemmo& b, double x, double y) {
@@ -491,9 +531,8 @@ void Boxes::register_undo() {
   };
   u.on("CHG", "BOX", replace);
   u.on("REPLACE", "BOX", replace);
-  u.on("MOV", "BOX", [this](const UndoRecord& r) {
-    ed_.undo->replay_drag_entries(r.data.items());
-  });
+  u.on("MOV", "BOX",
+       [this](const UndoRecord& r) { ed_.undo->replay_drag_entries(r.data.items()); });
   u.on_move_entry("BOX", [this](const std::vector<Value>& e) {
     Absid aid = e.at(1).as_int();
     auto& b = ed_.doc.registry.insta<Vemmo>(aid);

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/registry.h"
+#include "app/tk/canvas.h"
 #include "app/tk/interp.h"
 #include "edit/undo_stack.h"
 #include "objects/vemmo.h"
@@ -33,10 +35,11 @@ class Boxes {
 
   // Drawing.
   void mkkukei(Vemmo& b);
-  void show_vemmo(Vemmo& b);
+  // clear: delete the box's earlier texts first (a box drawn anew has none).
+  void show_vemmo(Vemmo& b, bool clear = true);
   void dateshow(Vemmo& b, const std::vector<std::string>& tl, double x, int size,
                 const FontDesc& fnt, const char* dname, const std::string& colorcode);
-  void show_diagline(Vemmo& b);
+  void show_diagline(Vemmo& b, bool clear = true);
   void show_diagline_sub(Vemmo& b, double x0, double y0, double x1, double y1);
   void redraw(Vemmo& b);
   void show_chg_style(Vemmo& b);
@@ -67,19 +70,25 @@ class Boxes {
   // Provided by the line and memo kinds once they exist.
   std::function<void(Vemmo&, double, double)> takeboxmemo;
   std::function<void(Vemmo&)> idcoords;
-  std::function<std::vector<Value>(Vemmo&)> withlines;             // "LINE" drag entries
-  std::function<std::optional<Value>(Absid memo)> delete_memo;     // the memo's snapshot
-  std::function<std::vector<Value>(Absid line)> delline_sub;       // snapshots of lines
-  std::function<void(Absid memo)> memo_setcoords;                  // after a box move undo
-  std::function<void()> on_box_deleted;                            // bookkeeping hooks
+  std::function<std::vector<Value>(Vemmo&)> withlines;          // "LINE" drag entries
+  std::function<std::optional<Value>(Absid memo)> delete_memo;  // the memo's snapshot
+  std::function<std::vector<Value>(Absid line)> delline_sub;    // snapshots of lines
+  std::function<void(Absid memo)> memo_setcoords;               // after a box move undo
+  std::function<void()> on_box_deleted;                         // bookkeeping hooks
 
   std::shared_ptr<Vemmo> find(Absid aid);  // the registered box, or null
+  // The box whose item is under the pointer: its rectangle, or (unless rect_only) its texts.
+  std::shared_ptr<Vemmo> current_box(bool rect_only);
 
  private:
   tk::Obj font(const FontDesc& f);
+  tk::Options text_options(const FontDesc& f, const std::string& color, const char* field,
+                           const std::string& atrb);
   void register_undo();
 
   Editor& ed_;
+  std::map<std::string, tk::Obj> fonts_;
+  const tk::Canvas* bound_canvas_ = nullptr;  // font objects by description
   std::string press_cmd_, motion_cmd_, release_cmd_, double_cmd_, popup_cmd_;
 };
 

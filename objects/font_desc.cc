@@ -9,7 +9,9 @@ FontDesc set_font_sub(const std::string& family, int size, int bold, int italic)
   return FontDesc{family, size, bold != 0, italic != 0, true};
 }
 
-int px(int points) { return points * 96 / 72; }
+int px(int points) {
+  return points * 96 / 72;
+}
 
 Value to_value(const FontDesc& f) {
   if (!f.set) return Value("");

@@ -66,16 +66,21 @@ struct Lines::SceneBuilder {
 
 Lines::Lines(Editor& ed) : ed_(ed) {
   auto& tk = ed_.tk;
-  // One command per event for all lines; the binding passes the absid.
+  // One command per event, bound once on the "line" tag: the handler finds the line through
+  // the item under the pointer. Per-item bindings would make every deletion of a line item
+  // scan Tk's whole binding table.
   auto with_line = [this](auto f) {
     return [this, f](const tk::CallArgs& a) {
-      if (auto l = find(a.integer(0))) f(*l, a);
+      auto ids = ed_.canvas->find_withtag("current");
+      if (ids.empty()) return;
+      if (auto* e = ed_.doc.registry.find_by_cid(ids.front()))
+        if (auto l = std::dynamic_pointer_cast<Setsuzoku>(e->obj)) f(*l, a);
     };
   };
   press_cmd_ = tk.command(with_line([this](Setsuzoku& l, const tk::CallArgs& a) {
                             auto keep = find(l.absid);  // delline takes it out of the registry
-                            double x = ed_.canvas->canvasx(a.number(1));
-                            double y = ed_.canvas->canvasy(a.number(2));
+                            double x = ed_.canvas->canvasx(a.number(0));
+                            double y = ed_.canvas->canvasy(a.number(1));
                             lineclick(l, x, y);
                             delline(l);
                             linepressed(l, x, y);
@@ -83,13 +88,13 @@ Lines::Lines(Editor& ed) : ed_(ed) {
                           "line_press");
   motion_cmd_ =
       tk.command(with_line([this](Setsuzoku& l, const tk::CallArgs& a) {
-                   linedrag(l, ed_.canvas->canvasx(a.number(1)), ed_.canvas->canvasy(a.number(2)));
+                   linedrag(l, ed_.canvas->canvasx(a.number(0)), ed_.canvas->canvasy(a.number(1)));
                  }),
                  "line_motion");
   release_cmd_ = tk.command(with_line([this](Setsuzoku& l, const tk::CallArgs&) { b1release(l); }),
                             "line_release");
   popup_cmd_ = tk.command(with_line([this](Setsuzoku& l, const tk::CallArgs& a) {
-                            popup(l, a.integer(1), a.integer(2));
+                            popup(l, a.integer(0), a.integer(1));
                           }),
                           "line_popup");
 
@@ -185,14 +190,16 @@ void Lines::set_route(Absid aid, const Polyline& coords) {
 
 // ---- bindings ----
 
-void Lines::set_tag_bind(Setsuzoku& l) {
+void Lines::set_tag_bind(Setsuzoku&) {
+  // The bindings are shared by all lines (see the constructor): made once per canvas.
+  if (bound_canvas_ == ed_.canvas.get()) return;
+  bound_canvas_ = ed_.canvas.get();
   auto& c = *ed_.canvas;
-  const std::string id = " " + std::to_string(l.absid);
   const char* ctx = ed_.cursys == "Darwin" ? "<ButtonRelease-2>" : "<ButtonRelease-3>";
-  c.tag_bind(l.lineid, "<Button-1>", press_cmd_ + id + " %x %y");
-  c.tag_bind(l.lineid, "<Button1-Motion>", motion_cmd_ + id + " %x %y");
-  c.tag_bind(l.lineid, "<ButtonRelease-1>", release_cmd_ + id);
-  c.tag_bind(l.lineid, ctx, popup_cmd_ + id + " %X %Y");
+  c.tag_bind("line", "<Button-1>", press_cmd_ + " %x %y");
+  c.tag_bind("line", "<Button1-Motion>", motion_cmd_ + " %x %y");
+  c.tag_bind("line", "<ButtonRelease-1>", release_cmd_);
+  c.tag_bind("line", ctx, popup_cmd_ + " %X %Y");
 }
 
 void Lines::popup(Setsuzoku& l, long x_root, long y_root) {

@@ -78,6 +78,7 @@ class Lines {
   bool pending_one() const;
 
   Editor& ed_;
+  const void* bound_canvas_ = nullptr;  // the canvas the shared bindings were made on
   std::string press_cmd_, motion_cmd_, release_cmd_, popup_cmd_;
   // The line whose last press in standard mode found a segment: only it may be dragged.
   std::optional<Absid> armed_;

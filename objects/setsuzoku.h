@@ -15,10 +15,10 @@ namespace vemmo {
 struct Setsuzoku : DocObject {
   Setsuzoku() : DocObject("line") {}
 
-  std::string twoof;              // "fuhu" (marriage) or "oyako" (parent-child)
-  std::vector<Absid> frtoids;     // the two end objects, in pick order
-  std::vector<Absid> lineids;     // parent-child lines hung from this marriage line
-  std::vector<double> linecoords; // polyline x0, y0, x1, y1, ...
+  std::string twoof;               // "fuhu" (marriage) or "oyako" (parent-child)
+  std::vector<Absid> frtoids;      // the two end objects, in pick order
+  std::vector<Absid> lineids;      // parent-child lines hung from this marriage line
+  std::vector<double> linecoords;  // polyline x0, y0, x1, y1, ...
   bool drag_flg = false;
   std::vector<int> dash_ptrn;
   int line_width = 1;

@@ -35,7 +35,9 @@ void Vemmo::style_from(const BoxStyleRecord& r) {
   diagcolor = r.diagcolor;
 }
 
-void Vemmo::get_result(const BoxLooksResult& r) { style_from(style_record_from_looks(r)); }
+void Vemmo::get_result(const BoxLooksResult& r) {
+  style_from(style_record_from_looks(r));
+}
 
 BoxLooksResult Vemmo::looks() const {
   BoxLooksResult r;

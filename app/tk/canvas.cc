@@ -1,19 +1,13 @@
 // The sheet canvas wrapper.
 #include "app/tk/canvas.h"
 
-#include <map>
-
 namespace vemmo::tk {
 
 Canvas::Canvas(Interp& interp, std::string path)
     : interp_(interp), path_(std::move(path)), path_obj_(path_) {}
 
-Obj Canvas::sub(const char* word) {
-  // Words of hot calls are built once.
-  static thread_local std::map<const char*, Obj> cache;
-  auto it = cache.find(word);
-  if (it == cache.end()) it = cache.emplace(word, Obj(word)).first;
-  return it->second;
+const Obj& Canvas::sub(const char* word) {
+  return lit(word);
 }
 
 long Canvas::create(const char* kind, const Coords& coords, const Options& opts) {

@@ -55,7 +55,7 @@ class Canvas {
   void tag_bind(const Obj& tag, const char* event, const std::string& script);
 
  private:
-  Obj sub(const char* word);  // cached subcommand words
+  const Obj& sub(const char* word);  // subcommand words, built once
 
   Interp& interp_;
   std::string path_;

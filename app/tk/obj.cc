@@ -2,6 +2,7 @@
 #include "app/tk/obj.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace vemmo::tk {
 
@@ -48,6 +49,13 @@ std::string to_utf8(Tcl_Obj* obj) {
   std::string out(Tcl_DStringValue(&ds), static_cast<size_t>(Tcl_DStringLength(&ds)));
   Tcl_DStringFree(&ds);
   return out;
+}
+
+const Obj& lit(const char* literal) {
+  static std::unordered_map<const char*, Obj> words;
+  auto it = words.find(literal);
+  if (it == words.end()) it = words.emplace(literal, Obj(literal)).first;
+  return it->second;
 }
 
 namespace {

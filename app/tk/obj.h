@@ -57,4 +57,9 @@ class Obj {
 
 using Args = std::vector<Obj>;
 
+// A word of a hot call, built once per string literal and shared: Tcl keeps the parsed form
+// (an option index, a font) on the object, so reusing it saves that work on every call.
+// Only for string literals, whose address identifies them for the whole run.
+const Obj& lit(const char* literal);
+
 }  // namespace vemmo::tk

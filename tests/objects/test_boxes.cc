@@ -82,13 +82,14 @@ class BoxTest : public EditorTest {
 
 TEST_F(BoxTest, TextsSitAtTheirPlaces) {
   start();
-  auto b = place({50, 50, 130, 200}, {"長男", "山田太郎", "平成29年3月31日", "令和5年1月2日", "東京都千代田区"});
+  auto b = place({50, 50, 130, 200},
+                 {"長男", "山田太郎", "平成29年3月31日", "令和5年1月2日", "東京都千代田区"});
   auto z = items(*b, "zoku");
   ASSERT_EQ(z.size(), 2u);
   EXPECT_EQ(z[0], std::make_pair(120.0, 53.0));
   EXPECT_EQ(z[1], std::make_pair(120.0, 66.0));
-  EXPECT_EQ(items(*b, "name"), (std::vector<std::pair<double, double>>{
-                                   {90, 93}, {90, 109}, {90, 125}, {90, 141}}));
+  EXPECT_EQ(items(*b, "name"),
+            (std::vector<std::pair<double, double>>{{90, 93}, {90, 109}, {90, 125}, {90, 141}}));
   auto birth = items(*b, "birth");
   ASSERT_EQ(birth.size(), 8u);
   EXPECT_EQ(birth.front(), std::make_pair(120.0, 93.0));
@@ -107,7 +108,8 @@ TEST_F(BoxTest, TextsSitAtTheirPlaces) {
     EXPECT_EQ(tags[1], "box");
     EXPECT_EQ(canvas().itemcget(id, "-anchor"), "n");
   }
-  EXPECT_EQ(texts(*b, "birth"), (std::vector<std::string>{"平", "成", "29", "年", "3", "月", "31", "日"}));
+  EXPECT_EQ(texts(*b, "birth"),
+            (std::vector<std::string>{"平", "成", "29", "年", "3", "月", "31", "日"}));
 }
 
 TEST_F(BoxTest, NameColumnsAreCentred) {
@@ -143,8 +145,8 @@ TEST_F(BoxTest, EmptyTextsMakeTheItemsTheyShould) {
   EXPECT_EQ(texts(*b, "name").size(), 3u);  // an empty column still draws its one row
   EXPECT_TRUE(texts(*b, "addr").empty());   // an empty address column draws nothing
 
-  auto never = std::make_shared<Vemmo>(std::vector<double>{190, 50, 270, 200},
-                                       ed().doc.default_box_styles);
+  auto never =
+      std::make_shared<Vemmo>(std::vector<double>{190, 50, 270, 200}, ed().doc.default_box_styles);
   never->absid = 99;
   ed().boxes->mkkukei(*never);
   ed().boxes->show_vemmo(*never);
@@ -171,8 +173,9 @@ TEST_F(BoxTest, DiagonalsFollowTheirSetting) {
     std::vector<tk::Coords> got;
     for (long id : canvas().find_withtag(std::to_string(b->absid) + "diag")) {
       got.push_back(canvas().coords(id));
-      EXPECT_EQ(canvas().gettags(id),
-                (std::vector<std::string>{"vemmo", "box", "diag", std::to_string(b->absid) + "diag"}));
+      EXPECT_EQ(
+          canvas().gettags(id),
+          (std::vector<std::string>{"vemmo", "box", "diag", std::to_string(b->absid) + "diag"}));
     }
     EXPECT_EQ(got, c.lines) << c.diag;
   }
@@ -223,8 +226,8 @@ TEST_F(BoxTest, DoubleClickEditsAndRecordsOnlyChanges) {
   };
   const Case cases[] = {
       {{"長男", "山田太郎", "", "", "東京都"}, false},
-      {{"長男", "山田太郎\n  ", "", "", "東京都\n"}, false},  // trailing blanks are trimmed
-      {{"長男 ", "山田太郎", "", "", "東京都"}, true},         // but not in the relationship
+      {{"長男", "山田太郎\n  ", "", "", "東京都\n"}, false},    // trailing blanks are trimmed
+      {{"長男 ", "山田太郎", "", "", "東京都"}, true},          // but not in the relationship
       {{"長男 ", "山田太郎", "", "平成1年 ", "東京都"}, true},  // nor in a date
   };
   size_t records = 0;
@@ -271,8 +274,9 @@ TEST_F(DragTest, OneCellStepIsOneRecord) {
   const auto& r = undo_stack().top();
   EXPECT_EQ(r.op, "MOV");
   EXPECT_EQ(r.target, "BOX");
-  EXPECT_EQ(r.data, Value(List{{List{{Value("BOX"), Value(b->absid),
-                                       List{{Value(-140.0), Value(0.0)}}}}}}));
+  EXPECT_EQ(
+      r.data,
+      Value(List{{List{{Value("BOX"), Value(b->absid), List{{Value(-140.0), Value(0.0)}}}}}}));
   // The shadow is gone after the release.
   EXPECT_TRUE(b->skukei.empty());
   EXPECT_TRUE(canvas().find_withtag(*b->skuid).empty());

@@ -1,18 +1,20 @@
 // Box style record: initial values, the looks result mapping and the nested-list shape.
-#include "styles/box_style.h"
-
 #include <gtest/gtest.h>
+
+#include "styles/box_style.h"
 
 namespace vemmo {
 namespace {
 
-Value v(std::initializer_list<Value> items) { return List{std::vector<Value>(items)}; }
+Value v(std::initializer_list<Value> items) {
+  return List{std::vector<Value>(items)};
+}
 
 TEST(BoxStyle, InitialRecordHasItsExactShape) {
-  Value expected = v({v({10, 0, 0}), v({12, 0, 0}), v({10, 0, 0}), v({10, 0, 0}), v({8, 0, 0}),
-                      v({v({}), 1}),
-                      v({"black", "black", "black", "black", "black", "black", "#E4E4E4"}),
-                      v({0, 1, v({}), "black"})});
+  Value expected =
+      v({v({10, 0, 0}), v({12, 0, 0}), v({10, 0, 0}), v({10, 0, 0}), v({8, 0, 0}), v({v({}), 1}),
+         v({"black", "black", "black", "black", "black", "black", "#E4E4E4"}),
+         v({0, 1, v({}), "black"})});
   EXPECT_EQ(to_value(box_init_style()), expected);
   EXPECT_EQ(box_style_from_value(expected), box_init_style());
 }

@@ -1,0 +1,203 @@
+// Opening and drawing a large document, against a plain Tk script that creates the same items.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/check_platform.h"
+#include "app/editor.h"
+#include "app/operations.h"
+#include "app/tk/canvas.h"
+#include "app/tk/interp.h"
+#include "files/doc_commands.h"
+#include "files/document.h"
+#include "objects/memo_text.h"
+#include "objects/setsuzoku.h"
+#include "objects/vemmo.h"
+
+namespace {
+
+using namespace vemmo;
+
+constexpr int kColumns = 40;
+constexpr int kRows = 25;  // 1,000 boxes
+constexpr int kMemos = 200;
+constexpr int kRuns = 7;
+
+double x0_of(int col) {
+  return xmargin + xttl * col;
+}
+double y0_of(int row) {
+  return ymargin + yttl * row;
+}
+
+// Each row pairs its boxes by marriage lines; each couple has a child line to the box below.
+std::vector<RegistryEntry> large_document(Absid& absidnow) {
+  std::vector<RegistryEntry> entries;
+  Absid aid = 1;
+  std::vector<std::vector<std::shared_ptr<Vemmo>>> grid(kRows);
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      auto b = std::make_shared<Vemmo>(
+          std::vector<double>{x0_of(c), y0_of(r), x0_of(c) + xsize, y0_of(r) + ysize},
+          box_init_style());
+      b->absid = aid++;
+      b->zoku = "長男";
+      b->name = "相続　太郎" + std::to_string(b->absid);
+      b->birth = "昭和10年1月1日";
+      b->die = "令和5年2月3日";
+      b->addr = "東京都千代田区千代田1-1";
+      b->tate_zoku = "長\n男";
+      b->tate_name = Columns{true, {"相\n続", "太\n郎"}};
+      b->tate_birth = "昭\n和\n一〇\n年\n一\n月\n一\n日";
+      b->tate_die = "令\n和\n五\n年\n二\n月\n三\n日";
+      b->tate_addr = Columns{true, {"東\n京\n都\n千\n代\n田\n区", "千\n代\n田\n一\nー\n一"}};
+      b->set_font_size_style("IPA明朝");
+      b->kuid = b->absid;
+      grid[r].push_back(b);
+      entries.push_back({b, b->kuid, b->absid});
+    }
+  }
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c + 1 < kColumns; c += 2) {
+      auto& left = grid[r][c];
+      auto& right = grid[r][c + 1];
+      auto fuhu = std::make_shared<Setsuzoku>();
+      fuhu->absid = aid++;
+      fuhu->twoof = "fuhu";
+      fuhu->frtoids = {left->absid, right->absid};
+      double y = y0_of(r) + 60;
+      fuhu->linecoords = {x0_of(c) + xsize, y, x0_of(c + 1), y};
+      left->lineids.push_back(fuhu->absid);
+      right->lineids.push_back(fuhu->absid);
+      entries.push_back({fuhu, 0, fuhu->absid});
+      if (r + 1 < kRows) {
+        auto& child = grid[r + 1][c];
+        auto oyako = std::make_shared<Setsuzoku>();
+        oyako->absid = aid++;
+        oyako->twoof = "oyako";
+        oyako->frtoids = {fuhu->absid, child->absid};
+        double mx = x0_of(c) + xsize + xspace / 2.0;
+        double cx = x0_of(c) + xsize / 2.0;
+        double gy = y0_of(r + 1) - yspace / 2.0;
+        oyako->linecoords = {mx, y, mx, gy, cx, gy, cx, y0_of(r + 1)};
+        fuhu->lineids.push_back(oyako->absid);
+        child->lineids.push_back(oyako->absid);
+        entries.push_back({oyako, 0, oyako->absid});
+      }
+    }
+  }
+  for (int i = 0; i < kMemos; ++i) {
+    auto m = std::make_shared<MemoText>();
+    m->absid = aid++;
+    int r = i % kRows, c = (i / kRows) * 5 % kColumns;
+    m->coords = {x0_of(c) + xsize + 30, y0_of(r) + ysize + 10};
+    m->empty = false;
+    m->displayed = true;
+    m->memo = "備考メモ" + std::to_string(i);
+    m->tatememo = Columns{true, {"備\n考", "メ\nモ"}};
+    m->set_font_size_style("IPA明朝");
+    entries.push_back({m, 0, m->absid});
+  }
+  absidnow = aid;
+  return entries;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <typename F>
+double time_ms(F&& f) {
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The script that creates every item now on the canvas, with the options that differ from the
+// defaults, in one procedure: what a plain Tk program drawing this sheet would run.
+std::string floor_script(tk::Interp& tk, const std::string& canvas) {
+  std::string body = "set c " + canvas + "\n$c delete all\n";
+  for (long id : tk.to_longs(tk.call({canvas, "find", "all"}))) {
+    tk::Args words{"$c", "create", tk.call({canvas, "type", id})};
+    for (double x : tk.to_doubles(tk.call({canvas, "coords", id}))) words.emplace_back(x);
+    for (const auto& option : tk.to_list(tk.call({canvas, "itemconfigure", id}))) {
+      auto s = tk.to_list(option);
+      if (s.size() == 5 && s[3].str() != s[4].str()) {
+        words.push_back(s[0]);
+        words.push_back(s[4]);
+      }
+    }
+    tk::Args list{"list"};
+    list.insert(list.end(), words.begin(), words.end());
+    std::string line = tk.call(list).str();
+    // "$c" must stay a variable reference, not the quoted text list made of it.
+    if (line.rfind("{$c}", 0) == 0) line = "$c" + line.substr(4);
+    body += line + "\n";
+  }
+  return body;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  Chkres chkres = start_check(probe_platform(), std::cout);
+  if (!chkres.run.value_or(false)) return 1;
+  auto interp = tk::Interp::create(argv[0]);
+  Editor editor(*interp, chkres);
+  install_operations(editor);
+  editor.build();
+  interp->update();
+
+  Absid absidnow = 1;
+  auto entries = large_document(absidnow);
+  DocumentSettings s;
+  s.absidnow = absidnow;
+  s.xmax = x0_of(kColumns) + xmargin;
+  s.ymax = y0_of(kRows) + ymargin;
+  const auto file = std::filesystem::temp_directory_path() / "vemmo_open_draw_bench.sav";
+  write_document(file.string(), entries, s);
+  long boxes = 0, lines = 0, memos = 0;
+  for (const auto& e : entries) {
+    boxes += e.obj->type == "box";
+    lines += e.obj->type == "line";
+    memos += e.obj->type == "memo";
+  }
+
+  std::vector<double> ours, floor, reading;
+  for (int i = 0; i < kRuns; ++i) reading.push_back(time_ms([&] { read_document(file.string()); }));
+  for (int i = 0; i < kRuns; ++i) {
+    ours.push_back(time_ms([&] {
+      editor.files->open_file(file.string());
+      interp->update_idletasks();
+    }));
+  }
+  const long items =
+      interp->integer({"llength", interp->call({Editor::canvas_path, "find", "all"})});
+  const std::string script = floor_script(*interp, Editor::canvas_path);
+  interp->call({"proc", "::vemmo_floor", "", script});
+  for (int i = 0; i < kRuns; ++i) {
+    floor.push_back(time_ms([&] {
+      interp->call({"::vemmo_floor"});
+      interp->update_idletasks();
+    }));
+  }
+  std::filesystem::remove(file);
+
+  std::vector<std::string> drawn;
+  for (const char* kind : {"box", "line", "memo"})
+    if (editor.redraw_kind.count(kind)) drawn.emplace_back(kind);
+  std::string kinds;
+  for (const auto& k : drawn) kinds += (kinds.empty() ? "" : ",") + k;
+  const double a = median(ours), b = median(floor);
+  std::printf(
+      "open_draw: %ld boxes, %ld lines, %ld memos (kinds drawn: %s), %ld canvas items\n"
+      "open_draw: open-and-draw %.1f ms (reading the file %.1f ms), plain Tk script %.1f ms, "
+      "ratio %.2f (goal <= 1.5)\n",
+      boxes, lines, memos, kinds.c_str(), items, a, median(reading), b, a / b);
+  return 0;
+}

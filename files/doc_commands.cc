@@ -1,0 +1,307 @@
+// New, Open, Save and Save As on the running editor, backups, and the fatal error's backup.
+#include "files/doc_commands.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <map>
+#include <vector>
+
+#include "app/editor.h"
+#include "app/tk/dialog.h"
+#include "files/file_io.h"
+#include "objects/memo_text.h"
+#include "objects/setsuzoku.h"
+#include "objects/vemmo.h"
+#include "sheet/grid.h"
+
+namespace vemmo {
+
+namespace {
+
+constexpr const char* kTitle = "相続関係図";
+
+void nothing_to_save(tk::Interp& tk) {
+  tk::show_info(tk, "メッセージ", "保存すべきデータがありません");
+}
+
+void save_failed(tk::Interp& tk) {
+  tk::show_error(tk, "セーブエラー", "データ保存に失敗しました");
+}
+
+// fontconfig knows every name of a family and lists nothing for one that is not installed.
+bool fontconfig_has_family(const std::string& family) {
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) return false;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  bool found = fonts != nullptr && fonts->nfont > 0;
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  if (objects != nullptr) FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+// The colour texts an object is drawn with.
+std::vector<const std::string*> colors_of(const DocObject& obj) {
+  if (const auto* b = dynamic_cast<const Vemmo*>(&obj)) {
+    return {&b->zoku_color, &b->name_color,    &b->birth_color, &b->die_color,
+            &b->addr_color, &b->outline_color, &b->bg_color,    &b->diagcolor};
+  }
+  if (const auto* l = dynamic_cast<const Setsuzoku*>(&obj)) return {&l->line_color};
+  if (const auto* m = dynamic_cast<const MemoText*>(&obj)) return {&m->memo_color};
+  return {};
+}
+
+}  // namespace
+
+DocFiles::DocFiles(Editor& ed) : ed_(ed), backups_(program_dir()) {
+  is_font_insystem = fontconfig_has_family;
+  set_font_name = [this](const std::string& family) {
+    ed_.doc.tatefont = family;
+    if (ed_.tk.integer({"winfo", "exists", Editor::font_menu}))
+      ed_.tk.call(
+          {Editor::font_menu, "entryconfigure", 0, "-label", "「" + family + "」を変更する"});
+  };
+
+  ed_.ops["init_vemmo"] = [this] { init_vemmo(); };
+  ed_.ops["loadfrom"] = [this] { loadfrom(); };
+  ed_.ops["saveover"] = [this] { saveover(); };
+  ed_.ops["saveas"] = [this] { saveas(); };
+  ed_.saveas = [this] { return saveas(); };
+  ed_.backup_save = [this] { backup_save(); };
+  // The document may be inconsistent here, yet the user's work must outlive the program.
+  ed_.on_fatal = [this] {
+    if (ed_.doc.registry.empty()) return;
+    try {
+      auto r =
+          backups_.backup_save(true, [this](const std::string& p) { return write_to(p, true); });
+      if (r == Backups::Result::kNoFolder) save_failed(ed_.tk);
+    } catch (const std::exception&) {
+    }
+  };
+}
+
+// ---- writing
+
+std::string DocFiles::get_fname_with_fpath(const std::string& fpath, const std::string& ext) {
+  return ed_.tk.str({"tk_getSaveFile", "-parent", Editor::root, "-initialdir", path_dirname(fpath),
+                     "-initialfile", with_extension(fpath, ext), "-defaultextension", ext});
+}
+
+bool DocFiles::saveto(const std::string& savefile) {
+  return write_to(savefile.empty() ? filepathname_ : savefile, false);
+}
+
+bool DocFiles::write_to(const std::string& path, bool tolerant) {
+  if (ed_.doc.registry.empty()) {
+    nothing_to_save(ed_.tk);
+    return false;
+  }
+  try {
+    // The canvas is the master copy of positions.
+    for (auto& e : ed_.doc.registry.entries()) {
+      auto it = ed_.setcoords_kind.find(e.obj->type);
+      if (it == ed_.setcoords_kind.end()) continue;
+      try {
+        it->second(*e.obj);
+      } catch (const std::exception&) {
+        if (!tolerant) throw;
+      }
+    }
+    DocumentSettings s;
+    s.absidnow = ed_.doc.registry.absidnow();
+    s.dispfontname = ed_.doc.tatefont;
+    s.xmax = ed_.doc.xmax;
+    s.ymax = ed_.doc.ymax;
+    s.boxstyles = ed_.doc.default_box_styles;
+    write_document(path, ed_.doc.registry.entries(), s);
+  } catch (const RegistryError&) {
+    if (!tolerant) throw;  // an inconsistent registry is fatal, and the fatal path backs up
+    save_failed(ed_.tk);
+    return false;
+  } catch (const std::exception&) {
+    save_failed(ed_.tk);
+    return false;
+  }
+  ed_.clear_modified();
+  return true;
+}
+
+void DocFiles::saveover() {
+  if (ed_.doc.registry.empty()) {
+    nothing_to_save(ed_.tk);
+    return;
+  }
+  if (!filepathname_.empty()) {
+    saveto();
+  } else {
+    saveas();
+  }
+}
+
+bool DocFiles::saveas() {
+  if (ed_.doc.registry.empty()) {
+    nothing_to_save(ed_.tk);
+    return false;
+  }
+  std::string path = filepathname_.empty() ? ed_.tk.str({"tk_getSaveFile", "-parent", Editor::root})
+                                           : get_fname_with_fpath(filepathname_, ".sav");
+  if (path.empty()) return false;
+  filepathname_ = path;
+  bool ok = saveto();
+  set_title_for(path);
+  return ok;
+}
+
+void DocFiles::backup_save() {
+  const bool drawn = !ed_.canvas->find_withtag("vemmo").empty();
+  auto r = backups_.backup_save(drawn, [this](const std::string& p) { return saveto(p); });
+  if (r == Backups::Result::kNoFolder) save_failed(ed_.tk);
+}
+
+void DocFiles::set_title_for(const std::string& path) {
+  ed_.tk.call({"wm", "title", Editor::root,
+               std::string(kTitle) + "：" + path_basename(path) + "（" + path + "）"});
+}
+
+// ---- new and open
+
+void DocFiles::clear_sheet() {
+  ed_.grid->del_gridlines();
+  ed_.canvas->remove("all");
+  ed_.doc.xmax = defmax;
+  ed_.doc.ymax = defmax;
+  ed_.canvas->set_scrollregion(0, 0, defmax, defmax);
+  ed_.grid->gridlines();
+}
+
+bool DocFiles::init_vemmo() {
+  if (ed_.is_modified()) {
+    switch (
+        tk::ask_yes_no_cancel(ed_.tk, "保存確認", "処理を続行する前に\n変更内容を保存しますか？")) {
+      case tk::Answer::kYes:
+        if (!saveas() && ed_.is_modified()) backup_save();
+        break;
+      case tk::Answer::kNo:
+        backup_save();
+        break;
+      case tk::Answer::kCancel:
+        return false;
+    }
+  }
+  ed_.doc.registry.clear();
+  ed_.doc.registry.set_absidnow(1);
+  filepathname_.clear();
+  ed_.undolist.clear();
+  ed_.cur_insta.reset();
+  clear_sheet();
+  // The clipboard is emptied; the clipboard part adds its own steps under this name.
+  ed_.enable_paste = false;
+  if (auto it = ed_.ops.find("clear_copybuf"); it != ed_.ops.end() && it->second) it->second();
+  ed_.tk.call({"wm", "title", Editor::root, kTitle});
+  ed_.clear_modified();
+  return true;
+}
+
+bool DocFiles::document_drawable(const LoadedDocument& d) {
+  std::map<std::string, bool> known;
+  auto ok = [&](const std::string& color) {
+    if (color.empty()) return true;  // the toolkit's "no colour"
+    auto [it, fresh] = known.emplace(color, true);
+    if (fresh) {
+      try {
+        ed_.tk.call({"winfo", "rgb", Editor::root, color});
+      } catch (const tk::TclError&) {
+        it->second = false;
+      }
+    }
+    return it->second;
+  };
+  for (const auto& e : d.vemmolist)
+    for (const std::string* c : colors_of(*e.obj))
+      if (!ok(*c)) return false;
+  if (d.boxstyles) {
+    for (const auto& c : d.boxstyles->colors)
+      if (!ok(c)) return false;
+    if (!ok(d.boxstyles->diagcolor)) return false;
+  }
+  return true;
+}
+
+void DocFiles::loadfrom() {
+  std::string path = ed_.tk.str({"tk_getOpenFile", "-parent", Editor::root});
+  if (path.empty()) return;
+  open_file(path);
+}
+
+void DocFiles::open_file(const std::string& path) {
+  LoadedDocument d;
+  try {
+    d = read_document(path);
+  } catch (const DocumentError& e) {
+    tk::show_error(ed_.tk, kLoadErrorTitle, e.what());
+    return;
+  }
+  // Colours are the toolkit's to judge; a file it cannot draw is refused before anything changes.
+  if (!document_drawable(d)) {
+    tk::show_error(ed_.tk, kLoadErrorTitle, kWrongShapeText);
+    return;
+  }
+  if (!init_vemmo()) return;
+
+  const bool backup = is_backup_name(path_basename(path));
+  if (backup) {
+    filepathname_.clear();
+    ed_.tk.call({"wm", "title", Editor::root, std::string(kTitle) + "："});
+  } else {
+    filepathname_ = path;
+    set_title_for(path);
+  }
+
+  auto& reg = ed_.doc.registry;
+  for (auto& e : d.vemmolist) reg.append(std::move(e.obj), e.cid, e.absid);
+  reg.set_absidnow(d.absidnow);
+
+  if (d.dispfontname) {
+    const std::string& f = *d.dispfontname;
+    bool take = false;
+    if (is_font_insystem && is_font_insystem(f)) {
+      if (f != ed_.doc.tatefont) {
+        tk::show_info(ed_.tk, "表示フォントの変更",
+                      "表示用フォントを保存データの" + f + "に変更します。");
+        take = true;
+      }
+    } else {
+      take = tk::ask_yes_no(
+          ed_.tk, "表示フォントの確認",
+          "システムには存在しませんが、表示フォントを\n保存データの" + f + "に変更しますか？");
+    }
+    if (take && f != ed_.doc.tatefont && set_font_name) set_font_name(f);
+  }
+
+  if (d.xmax && d.ymax && (*d.xmax != ed_.doc.xmax || *d.ymax != ed_.doc.ymax)) {
+    ed_.doc.xmax = *d.xmax;
+    ed_.doc.ymax = *d.ymax;
+    ed_.canvas->set_scrollregion(0, 0, ed_.doc.xmax, ed_.doc.ymax);
+    ed_.grid->del_gridlines();
+    ed_.grid->gridlines();
+  }
+
+  if (d.boxstyles) ed_.doc.default_box_styles = *d.boxstyles;
+
+  // Each object is drawn with the fonts stored in it; the redraw enters its new canvas id.
+  for (std::size_t i = 0; i < reg.size(); ++i) {
+    auto obj = reg.entries()[i].obj;
+    auto it = ed_.redraw_kind.find(obj->type);
+    if (it != ed_.redraw_kind.end()) it->second(*obj);
+  }
+
+  if (backup) {
+    ed_.set_modified();
+  } else {
+    ed_.clear_modified();
+  }
+}
+
+}  // namespace vemmo

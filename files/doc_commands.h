@@ -1,0 +1,60 @@
+// The File menu's document commands: New, Open, Save, Save As, backups and the window title.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "files/backup.h"
+#include "files/document.h"
+
+namespace vemmo {
+
+class Editor;
+
+class DocFiles {
+ public:
+  // Sets the operations "init_vemmo", "loadfrom", "saveover", "saveas" and the editor's saveas,
+  // backup_save and on_fatal hooks.
+  explicit DocFiles(Editor& ed);
+  DocFiles(const DocFiles&) = delete;
+  DocFiles& operator=(const DocFiles&) = delete;
+
+  // New: true when the document was cleared, false when the user cancelled the question.
+  bool init_vemmo();
+  // Open: the open-file dialog, then open_file.
+  void loadfrom();
+  // Open without the dialog: everything after the file was chosen.
+  void open_file(const std::string& path);
+  // Save: to the current file, or Save As without one.
+  void saveover();
+  // Save As: true when the document was written under a chosen name.
+  bool saveas();
+  // Writes the document to savefile, or to the current file when none is given.
+  bool saveto(const std::string& savefile = "");
+  // The save-file dialog proposing fpath's folder and name with ext; "" when cancelled.
+  std::string get_fname_with_fpath(const std::string& fpath, const std::string& ext);
+  // Writes a backup file when anything is drawn.
+  void backup_save();
+
+  const std::string& filepathname() const { return filepathname_; }
+  Backups& backups() { return backups_; }
+
+  // The display font steps of loading. The display-font part of the editor may replace them;
+  // by default a family counts as installed when fontconfig lists it under any of its names,
+  // and switching takes the family as the display font and relabels the font menu entry.
+  std::function<bool(const std::string& family)> is_font_insystem;
+  std::function<void(const std::string& family)> set_font_name;
+
+ private:
+  // tolerant: positions that cannot be refreshed are taken as stored (the fatal error path).
+  bool write_to(const std::string& path, bool tolerant);
+  bool document_drawable(const LoadedDocument& d);
+  void set_title_for(const std::string& path);
+  void clear_sheet();
+
+  Editor& ed_;
+  std::string filepathname_;
+  Backups backups_;
+};
+
+}  // namespace vemmo

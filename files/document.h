@@ -1,0 +1,84 @@
+// The document file: the registry and document settings as the file's top-level dictionary.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/registry.h"
+#include "files/value.h"
+#include "styles/box_style.h"
+
+namespace vemmo {
+
+inline constexpr const char* kLoadErrorTitle = "ロードエラー";
+inline constexpr const char* kUnreadableText = "保存データがロードできません";
+inline constexpr const char* kWrongShapeText = "保存データ形式が異なります";
+
+// A document file that cannot be taken. what() is the text the user is shown; detail() says
+// what exactly was wrong, for the command-line tool and for tests.
+class DocumentError : public std::runtime_error {
+ public:
+  enum class Kind {
+    kUnreadable,  // cannot be read, damaged, cut short, or holds a refused construct
+    kWrongShape,  // read, but not a document: no dictionary, keys missing, values misshapen
+  };
+  DocumentError(Kind kind, std::string detail);
+  Kind kind() const { return kind_; }
+  const std::string& detail() const { return detail_; }
+
+ private:
+  Kind kind_;
+  std::string detail_;
+};
+
+// What a document file stores beside the registry.
+struct DocumentSettings {
+  Absid absidnow = 1;
+  std::string dispfontname = "IPA明朝";
+  double xmax = defmax;
+  double ymax = defmax;
+  BoxStyleRecord boxstyles = box_init_style();
+};
+
+// A document as read from a file. The optional keys are absent in files that lack them.
+struct LoadedDocument {
+  std::vector<RegistryEntry> vemmolist;
+  Absid absidnow = 1;
+  std::optional<std::string> dispfontname;
+  std::optional<double> xmax, ymax;
+  std::optional<BoxStyleRecord> boxstyles;
+  // Some box had no memoids or some memo no boxid: a file of an earlier version.
+  bool earlier_version = false;
+
+  DocumentSettings settings() const;  // the settings with the defaults of New for absent keys
+};
+
+// One object as the file holds it: a memo's keep snapshot becomes the byte string of its
+// serialised form. Throws std::invalid_argument for an object of no document class.
+Value object_file_value(const DocObject& obj);
+
+// The six keys in order: "vemmolist", "absidnow", "dispfontname", "xmax", "ymax", "boxstyles".
+// The sheet size is written as whole numbers.
+Value document_value(const std::vector<RegistryEntry>& vemmolist, const DocumentSettings& s);
+
+// The bytes of a document file. Throws std::invalid_argument when a value cannot be written.
+std::string dumps_document(const std::vector<RegistryEntry>& vemmolist, const DocumentSettings& s);
+
+// The document in a decoded top-level value: objects are rebuilt from their fields alone.
+// Throws DocumentError (kWrongShape).
+LoadedDocument document_from_value(const Value& top);
+
+// Reads a document from the bytes of a file. Throws DocumentError.
+LoadedDocument loads_document(std::string_view bytes);
+
+// Reads and writes document files through the file seam. read_document throws DocumentError
+// (an unreadable file is kUnreadable); write_document throws FileError or std::invalid_argument
+// and leaves an existing file whole on failure.
+LoadedDocument read_document(const std::string& path);
+void write_document(const std::string& path, const std::vector<RegistryEntry>& vemmolist,
+                    const DocumentSettings& s);
+
+}  // namespace vemmo

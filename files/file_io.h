@@ -1,0 +1,94 @@
+// File system calls of document, backup and settings files, behind one seam that tests can fail.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace vemmo {
+
+// A failed file system call: the call, the path and the operating system's errno.
+class FileError : public std::system_error {
+ public:
+  FileError(int err, const std::string& call, const std::string& path);
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The raw calls, shaped as POSIX has them; each returns 0 or an errno value. Tests derive from
+// it to make one step fail (a full disk, a failed rename, a folder that cannot be made).
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual int open(const std::string& path, int flags, mode_t mode, int& fd);
+  virtual int write(int fd, const char* data, std::size_t n, std::size_t& written);
+  virtual int read(int fd, char* buf, std::size_t n, std::size_t& got);
+  virtual int fsync(int fd);
+  virtual int fchmod(int fd, mode_t mode);
+  virtual int close(int fd);
+  virtual int rename(const std::string& from, const std::string& to);
+  virtual int unlink(const std::string& path);
+  virtual int mkdir(const std::string& path, mode_t mode);
+  virtual int stat(const std::string& path, struct stat& st);
+  virtual int lstat(const std::string& path, struct stat& st);
+  virtual int access(const std::string& path, int mode);
+  virtual int list_dir(const std::string& path, std::vector<std::string>& names);
+};
+
+// The seam in use: the real calls unless a test installed its own.
+FileSystem& file_system();
+
+// Puts a file system in place for the guard's lifetime.
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(FileSystem& fs);
+  ~ScopedFileSystem();
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  FileSystem* previous_;
+};
+
+// Files larger than this are not documents and are not read into memory.
+inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
+
+// The whole content of a regular file. Throws FileError.
+std::string read_file(const std::string& path);
+
+// Replaces the file's content so that a failure at any step leaves the previous content whole:
+// the data goes to a new file in the same folder, is flushed to disk, and is renamed over the
+// old file, which keeps its permissions. A target that exists but is no regular file (a device
+// such as /dev/full) is written in place, since renaming over it would replace the device.
+// An existing file that may not be written is refused as writing in place would refuse it.
+// Throws FileError.
+void replace_file(const std::string& path, std::string_view data);
+
+bool path_exists(const std::string& path);
+bool is_dir(const std::string& path);
+// Whether new files can be made in the folder.
+bool dir_writable(const std::string& path);
+// Names in a folder, without "." and "..". Throws FileError.
+std::vector<std::string> list_dir(const std::string& path);
+// Makes one folder; an existing folder is no error. Throws FileError.
+void make_dir(const std::string& path);
+// Makes a folder and any missing parents. Throws FileError.
+void make_dirs(const std::string& path);
+// Throws FileError.
+void remove_file(const std::string& path);
+
+// Path parts, as the file dialogs need them.
+std::string path_dirname(const std::string& path);   // "" when the path has no folder part
+std::string path_basename(const std::string& path);  // the last component
+// The last component with its last extension (if any) replaced by ext; leading dots of a name
+// do not start an extension.
+std::string with_extension(const std::string& name, const std::string& ext);
+
+}  // namespace vemmo

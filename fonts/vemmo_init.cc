@@ -1,0 +1,63 @@
+// The settings file codec and its file handling.
+#include "fonts/vemmo_init.h"
+
+#include <cerrno>
+
+#include "files/file_io.h"
+#include "files/pickle_reader.h"
+#include "files/pickle_writer.h"
+
+namespace vemmo {
+
+std::string vemmodic_dumps(const Vemmodic& mdic) {
+  Dict d;
+  d.items.reserve(mdic.size());
+  for (const auto& [k, v] : mdic) d.items.emplace_back(Value(k), Value(v));
+  return pickle_dumps(d);
+}
+
+std::optional<Vemmodic> vemmodic_loads(std::string_view bytes) {
+  Value v;
+  try {
+    v = pickle_loads(bytes, ReaderPolicy::plain());
+  } catch (const PickleError&) {
+    return std::nullopt;
+  }
+  if (!v.is_dict()) return std::nullopt;
+  Vemmodic out;
+  for (const auto& [k, val] : v.as_dict().items) {
+    if (!k.is_str() || !val.is_str()) return std::nullopt;
+    out.emplace_back(k.as_str(), val.as_str());
+  }
+  return out;
+}
+
+Vemmodic vemmodic_load(const std::string& fdic, const ErrorReport& report) {
+  std::string bytes;
+  try {
+    bytes = read_file(fdic);
+  } catch (const FileError& e) {
+    // The first run has no file yet.
+    if (e.code().value() == ENOENT) return {};
+    if (report) report("ロードエラー", "vemmo_init.dicからロードできません");
+    return {};
+  }
+  auto d = vemmodic_loads(bytes);
+  if (!d) {
+    if (report) report("ロードエラー", "vemmo_init.dicからロードできません");
+    return {};
+  }
+  return *d;
+}
+
+bool vemmodic_save(const Vemmodic& mdic, const std::string& fdic, const ErrorReport& report) {
+  try {
+    replace_file(fdic, vemmodic_dumps(mdic));
+    return true;
+  } catch (const std::exception&) {
+    if (report) report("セーブエラー", "vemmo_init.dicへ書き出しできません");
+    return false;
+  }
+}
+
+}  // namespace vemmo

@@ -1,0 +1,37 @@
+// The settings file: the registered display font, kept as a small dictionary of texts.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vemmo {
+
+inline constexpr const char* dicfile = "./vemmo_init.dic";
+inline constexpr const char* keyname = "subfontname";
+
+// Texts to texts, in the order of their entries.
+using Vemmodic = std::vector<std::pair<std::string, std::string>>;
+
+// Shows an error message (title, text); the caller decides how.
+using ErrorReport = std::function<void(const std::string& title, const std::string& text)>;
+
+// The stream of a settings file; for one entry exactly the bytes that Python's pickler writes.
+// Throws std::invalid_argument for a text that is not UTF-8.
+std::string vemmodic_dumps(const Vemmodic& mdic);
+// The dictionary in a settings stream, or nothing when it is damaged or holds anything but a
+// dictionary of texts.
+std::optional<Vemmodic> vemmodic_loads(std::string_view bytes);
+
+// The dictionary stored at fdic. A missing file gives an empty one without a word; an
+// unreadable or foreign file reports "ロードエラー" / "vemmo_init.dicからロードできません" and
+// gives an empty one.
+Vemmodic vemmodic_load(const std::string& fdic, const ErrorReport& report);
+// Writes mdic to fdic, replacing its content; a failure reports "セーブエラー" /
+// "vemmo_init.dicへ書き出しできません". True when written.
+bool vemmodic_save(const Vemmodic& mdic, const std::string& fdic, const ErrorReport& report);
+
+}  // namespace vemmo

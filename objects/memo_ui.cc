@@ -1,0 +1,552 @@
+// Memo texts on the sheet: creation, drawing, dialogs, mouse handling, box links and undo.
+#include "objects/memo_ui.h"
+
+#include <algorithm>
+
+#include "app/editor.h"
+#include "app/tk/dialog.h"
+#include "edit/undo.h"
+#include "objects/box_ui.h"
+#include "objects/memo_dialog.h"
+#include "objects/vemmo.h"
+
+namespace vemmo {
+
+namespace {
+
+constexpr const char* now_edit_color = "orange";      // a memo under the pointer
+constexpr const char* now_boxmemo_color = "#66cccc";  // the box or memo box-memo mode works on
+constexpr const char* style_dialog_color = "blue";    // a memo whose size dialog is open
+
+std::string memo_tag(Absid aid) {
+  return std::to_string(aid) + "memo";
+}
+std::string boxmemo_tag(Absid box) {
+  return std::to_string(box) + "boxmemo";
+}
+
+std::vector<std::string> split_lines(const std::string& s) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    size_t nl = s.find('\n', start);
+    out.push_back(s.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) return out;
+    start = nl + 1;
+  }
+}
+
+void erase_all(std::string& s, const std::string& what) {
+  for (size_t p; (p = s.find(what)) != std::string::npos;) s.erase(p, what.size());
+}
+
+tk::Obj font_obj(const FontDesc& f) {
+  tk::Args words{f.family, f.size};
+  if (f.bold) words.emplace_back("bold");
+  if (f.italic) words.emplace_back("italic");
+  return tk::Obj(words);
+}
+
+Absid absid_of(const Value& snapshot) {
+  return detail::whole(*snapshot.as_instance().state.find("absid"));
+}
+
+// The [memo absid, box absid] payload of the link records.
+Value link_pair(Absid memo, Absid box) {
+  return List{{Value(memo), Value(box)}};
+}
+
+void add_once(std::vector<Absid>& ids, Absid aid) {
+  if (std::find(ids.begin(), ids.end(), aid) == ids.end()) ids.push_back(aid);
+}
+
+void remove_id(std::vector<Absid>& ids, Absid aid) {
+  auto it = std::find(ids.begin(), ids.end(), aid);
+  if (it != ids.end()) ids.erase(it);
+}
+
+}  // namespace
+
+Memos::Memos(Editor& ed) : ed_(ed) {
+  auto& tk = ed_.tk;
+  // One command per event for all memos; the binding passes the absid.
+  auto with_memo = [this](auto f) {
+    return [this, f](const tk::CallArgs& a) {
+      if (auto m = find(a.integer(0))) f(*m, a);  // m holds the memo while handlers delete it
+    };
+  };
+  auto sheet_x = [this](const tk::CallArgs& a) { return ed_.canvas->canvasx(a.number(1)); };
+  auto sheet_y = [this](const tk::CallArgs& a) { return ed_.canvas->canvasy(a.number(2)); };
+  enter_cmd_ =
+      tk.command(with_memo([this](MemoText& m, const tk::CallArgs&) { enter(m); }), "memo_enter");
+  leave_cmd_ =
+      tk.command(with_memo([this](MemoText& m, const tk::CallArgs&) { leave(m); }), "memo_leave");
+  press_cmd_ = tk.command(with_memo([this, sheet_x, sheet_y](MemoText& m, const tk::CallArgs& a) {
+                            pressed(m, sheet_x(a), sheet_y(a));
+                          }),
+                          "memo_press");
+  motion_cmd_ = tk.command(with_memo([this, sheet_x, sheet_y](MemoText& m, const tk::CallArgs& a) {
+                             dragging(m, sheet_x(a), sheet_y(a));
+                           }),
+                           "memo_motion");
+  release_cmd_ = tk.command(with_memo([this](MemoText& m, const tk::CallArgs&) { b1release(m); }),
+                            "memo_release");
+  double_cmd_ = tk.command(
+      with_memo([this](MemoText& m, const tk::CallArgs&) { memo_doubleclick(m); }), "memo_double");
+  popup_cmd_ = tk.command(with_memo([this](MemoText& m, const tk::CallArgs& a) {
+                            memopop(m, a.integer(1), a.integer(2));
+                          }),
+                          "memo_popup");
+
+  ed_.add_memotext = [this](double x, double y) { add_memotext(x, y); };
+  if (ed_.boxes) {
+    ed_.boxes->takeboxmemo = [this](Vemmo& b, double, double) { takeboxmemo(b); };
+    ed_.boxes->delete_memo = [this](Absid aid) -> std::optional<Value> {
+      auto m = find(aid);
+      return m ? deleteme(*m) : std::nullopt;
+    };
+    ed_.boxes->memo_setcoords = [this](Absid aid) {
+      if (auto m = find(aid)) setcoords(*m);
+    };
+  }
+  // Escape and any press on the menu bar end a waiting box-memo operation.
+  auto end_waiting = [this] {
+    if (ed_.boxmemo_flg && ed_.boxmemo_func) {
+      auto f = ed_.boxmemo_func;  // the call clears the shared slot
+      f();
+    }
+  };
+  ed_.escape_hooks.push_back(end_waiting);
+  ed_.menu_bar_hooks.push_back(end_waiting);
+  ed_.redraw_kind["memo"] = [this](DocObject& o) { redraw(dynamic_cast<MemoText&>(o)); };
+  ed_.setcoords_kind["memo"] = [this](DocObject& o) { setcoords(dynamic_cast<MemoText&>(o)); };
+  ed_.ops["memoedit"] = [this] { memoedit(); };
+  ed_.ops["memosize"] = [this] { memosize(); };
+  ed_.ops["memodelete"] = [this] { memodelete(); };
+  ed_.ops["chgboxmemo"] = [this] { chgboxmemo(); };
+  ed_.ops["addboxmemo"] = [this] { addboxmemo(); };
+  register_undo();
+}
+
+Memos::~Memos() {
+  if (boxmemo_bind_) ed_.canvas_press.remove(boxmemo_bind_);
+  if (ed_.boxes) {
+    ed_.boxes->takeboxmemo = nullptr;
+    ed_.boxes->delete_memo = nullptr;
+    ed_.boxes->memo_setcoords = nullptr;
+  }
+  ed_.add_memotext = nullptr;
+  for (const auto* c : {&enter_cmd_, &leave_cmd_, &press_cmd_, &motion_cmd_, &release_cmd_,
+                        &double_cmd_, &popup_cmd_})
+    ed_.tk.delete_command(*c);
+}
+
+std::shared_ptr<MemoText> Memos::find(Absid aid) {
+  auto* e = ed_.doc.registry.find(aid);
+  return e ? std::dynamic_pointer_cast<MemoText>(e->obj) : nullptr;
+}
+
+// The menu target as it is registered now: an undo may have replaced the object since.
+std::shared_ptr<MemoText> Memos::target_memo() {
+  if (!ed_.cur_insta || ed_.cur_insta->type != "memo") return nullptr;
+  return find(ed_.cur_insta->absid);
+}
+
+std::shared_ptr<Vemmo> Memos::target_box() {
+  if (!ed_.cur_insta || ed_.cur_insta->type != "box" || !ed_.boxes) return nullptr;
+  return ed_.boxes->find(ed_.cur_insta->absid);
+}
+
+void Memos::fill(const MemoText& m, const std::string& color) {
+  ed_.canvas->itemconfigure(memo_tag(m.absid), {"-fill", color});
+}
+
+// ---- creation ----
+
+void Memos::add_memotext(double cx, double cy) {
+  const bool adding = boxmemo_on() && boxmemo_mode_ == BoxMemoMode::adding;
+  if (ed_.mode() != "Tex" && !adding) return;
+  auto closest = ed_.canvas->find_closest(cx, cy);
+  if (!closest.empty()) {
+    auto tags = ed_.canvas->gettags(closest.front());
+    if (std::find(tags.begin(), tags.end(), "memo") != tags.end()) return;
+  }
+  std::optional<Absid> boxid;
+  if (adding)
+    if (auto b = target_box()) boxid = b->absid;
+  auto m = make_memo(cx, cy, boxid);
+  if (!m->empty) {
+    ed_.undolist.push({"ADD", "MEMO", snapshot(*m)});
+    ed_.doc.registry.append(m, 0, m->absid);
+    ed_.set_modified();
+  }
+  if (adding && boxmemo_on()) addboxmemo();
+}
+
+std::shared_ptr<MemoText> Memos::make_memo(double mx, double my, std::optional<Absid> boxid) {
+  auto m = std::make_shared<MemoText>();
+  m->coords = {mx, my};
+  m->set_font_size_style(ed_.doc.tatefont);
+  m->boxid = boxid;
+  memo_edit(*m);
+  if (!m->empty) {
+    m->absid = ed_.doc.registry.getabsid();
+    memo_show(*m);
+    set_tag_bind(*m);
+    if (boxid && ed_.boxes)
+      if (auto b = ed_.boxes->find(*boxid)) add_once(b->memoids, m->absid);
+  }
+  return m;
+}
+
+// ---- drawing ----
+
+void Memos::memo_show(MemoText& m, bool loadjob) {
+  auto& c = *ed_.canvas;
+  const std::string own = memo_tag(m.absid);
+  if (!loadjob && m.displayed) c.remove(own);
+  const int fh = px(m.memo_size);
+  auto text = [&](double x, double y, const std::string& s, const char* anchor) {
+    tk::Options o{"-anchor", anchor,       "-text", s,
+                  "-fill",   m.memo_color, "-tags", tk::Obj{"vemmo", "memo", own}};
+    if (m.memofont.set) {
+      o.emplace_back("-font");
+      o.push_back(font_obj(m.memofont));
+    }
+    c.create_text(x, y, o);
+  };
+  const double x0 = m.coords.at(0), y0 = m.coords.at(1);
+  if (m.is_tate) {
+    // The first line is the rightmost column; its first piece sits at coords.
+    double x = x0;
+    for (const auto& col : m.tatememo.cols) {
+      double y = y0;
+      for (const auto& piece : split_lines(col)) {
+        text(x, y, piece, "n");
+        y += fh;
+      }
+      x -= fh + 1;
+    }
+  } else {
+    // The style markers mean nothing in horizontal writing.
+    double y = y0;
+    for (auto line : split_lines(m.memo)) {
+      erase_all(line, "##");
+      erase_all(line, "＃＃");
+      text(x0, y, line, "nw");
+      y += fh;
+    }
+  }
+  if (m.boxid) c.addtag_withtag(boxmemo_tag(*m.boxid), own);
+  m.displayed = true;
+}
+
+void Memos::redraw(MemoText& m) {
+  memo_show(m, true);
+  set_tag_bind(m);
+}
+
+void Memos::show_chg_font(MemoText& m) {
+  setcoords(m);
+  m.set_font_size_style(ed_.doc.tatefont);
+  memo_show(m);
+}
+
+void Memos::setcoords(MemoText& m) {
+  // The first item drawn stands at the anchor; item ids grow with creation.
+  auto ids = ed_.canvas->find_withtag(memo_tag(m.absid));
+  if (ids.empty()) return;
+  auto c = ed_.canvas->coords(*std::min_element(ids.begin(), ids.end()));
+  if (c.size() >= 2) m.coords = {c[0], c[1]};
+}
+
+Value Memos::snapshot(MemoText& m) {
+  setcoords(m);
+  return m.to_value();
+}
+
+// ---- the dialogs ----
+
+void Memos::memo_edit(MemoText& m) {
+  Memo_dialog dlg(ed_.tk, Editor::canvas_path, m.memo, m.is_tate, ed_.doc.tatefont,
+                  ed_.chkres.xte.value_or(false));
+  dlg.run();
+  if (!dlg.result) return;
+  const auto& r = *dlg.result;
+  const bool had_text = !m.memo.empty();
+  if (had_text && (r.text != m.memo || r.tate != m.is_tate)) {
+    // A new memo's creation is recorded by its creator.
+    ed_.undolist.push({r.text.empty() ? "DEL" : "CHG", "MEMO", snapshot(m)});
+    ed_.set_modified();
+  }
+  m.memo = r.text;
+  m.tatememo = Columns{true, r.columns};
+  m.is_tate = r.tate;
+  if (r.text.empty()) {
+    m.empty = true;
+    if (m.absid != 0) deleteme(m);  // the record above stands for the deletion
+  } else {
+    m.empty = false;
+  }
+}
+
+void Memos::memo_dblclk_sub(MemoText& m) {
+  setcoords(m);
+  memo_edit(m);
+  if (!m.empty) memo_show(m);
+}
+
+void Memos::fontsize(MemoText& m) {
+  setcoords(m);
+  fill(m, style_dialog_color);
+  const MemoFontSize current{m.memo_size, m.memo_bold, m.memo_italic, m.memo_color};
+  MemoFontSize_dialog dlg(ed_.tk, Editor::root, current, ed_.doc.tatefont);
+  dlg.run();
+  if (dlg.result) {
+    const MemoFontSize& r = *dlg.result;
+    if (r != current) {
+      ed_.undolist.push({"CHG", "MEMO", snapshot(m)});
+      ed_.set_modified();
+    }
+    m.memo_size = r.size;
+    m.memo_bold = r.bold;
+    m.memo_italic = r.italic;
+    m.memo_color = r.color;
+    m.set_font_size_style(ed_.doc.tatefont);
+    if (m.displayed) memo_show(m);
+  }
+  fill(m, m.memo_color);
+}
+
+// ---- deletion ----
+
+std::optional<Value> Memos::deleteme(MemoText& m) {
+  std::optional<Value> snap;
+  if (!ed_.undo_flg()) snap = snapshot(m);
+  if (m.boxid && ed_.boxes)
+    if (auto b = ed_.boxes->find(*m.boxid)) remove_id(b->memoids, m.absid);
+  ed_.canvas->remove(memo_tag(m.absid));
+  ed_.doc.registry.remove(m.absid);
+  if (armed_ == m.absid) armed_.reset();
+  m.displayed = false;
+  m.empty = true;
+  return snap;
+}
+
+// ---- mouse handling ----
+
+void Memos::set_tag_bind(MemoText& m) {
+  auto& c = *ed_.canvas;
+  const std::string own = memo_tag(m.absid);
+  const std::string id = " " + std::to_string(m.absid);
+  c.tag_bind(own, "<Enter>", enter_cmd_ + id);
+  c.tag_bind(own, "<Leave>", leave_cmd_ + id);
+  c.tag_bind(own, "<Button-1>", press_cmd_ + id + " %x %y");
+  c.tag_bind(own, "<Button1-Motion>", motion_cmd_ + id + " %x %y");
+  c.tag_bind(own, "<ButtonRelease-1>", release_cmd_ + id);
+  c.tag_bind(own, "<Double-Button-1>", double_cmd_ + id);
+  c.tag_bind(own, ed_.cursys == "Darwin" ? "<ButtonRelease-2>" : "<ButtonRelease-3>",
+             popup_cmd_ + id + " %X %Y");
+}
+
+void Memos::enter(MemoText& m) {
+  fill(m, now_edit_color);
+}
+
+void Memos::leave(MemoText& m) {
+  fill(m, m.memo_color);
+}
+
+void Memos::pressed(MemoText& m, double x, double y) {
+  const std::string mode = ed_.mode();
+  if (mode == "Nor") {
+    setcoords(m);
+    m.keep = m.to_value(false);
+    m.x = x;
+    m.y = y;
+    armed_ = m.absid;
+  } else if (mode == "Del") {
+    if (auto snap = deleteme(m)) {
+      ed_.undolist.push({"DEL", "MEMO", std::move(*snap)});
+      ed_.set_modified();
+    }
+  }
+}
+
+void Memos::dragging(MemoText& m, double x, double y) {
+  m.evx = x;
+  m.evy = y;
+  if (ed_.mode() != "Nor" || armed_ != m.absid) return;
+  m.drag_flg = true;
+  m.xmov = x - *m.x;
+  m.ymov = y - *m.y;
+  ed_.canvas->move(memo_tag(m.absid), *m.xmov, *m.ymov);
+  *m.x += *m.xmov;
+  *m.y += *m.ymov;
+  setcoords(m);
+}
+
+void Memos::b1release(MemoText& m) {
+  if (ed_.mode() != "Nor") return;
+  armed_.reset();
+  if (m.drag_flg && m.keep) {
+    ed_.undolist.push({"MOV", "MEMO", *m.keep});
+    ed_.set_modified();
+  }
+  m.drag_flg = false;
+}
+
+void Memos::memo_doubleclick(MemoText& m) {
+  if (ed_.mode() == "Tex") return;
+  memo_dblclk_sub(m);
+}
+
+void Memos::memopop(MemoText& m, long x_root, long y_root) {
+  const std::string mode = ed_.mode();
+  if (mode == "Lin" && ed_.line_target.size() == 1) return;
+  if (ed_.boxmemo_flg) return;
+  ed_.tk.call({Editor::memo_pop_menu, "entryconfigure", Editor::memopop_iboxmemo, "-label",
+               m.boxid ? "通常メモに変更" : "連動メモに変更", "-state",
+               mode == "Nor" ? "normal" : "disabled"});
+  ed_.cur_insta = find(m.absid);
+  ed_.post_popup(Editor::memo_pop_menu, x_root, y_root);
+}
+
+// ---- box-linked memos ----
+
+bool Memos::boxmemo_on() const {
+  return ed_.boxmemo_flg && boxmemo_mode_ != BoxMemoMode::off;
+}
+
+void Memos::end_boxmemo_mode() {
+  ed_.boxmemo_flg = false;
+  ed_.boxmemo_func = nullptr;
+  boxmemo_mode_ = BoxMemoMode::off;
+}
+
+void Memos::addboxmemo() {
+  if (ed_.boxmemo_flg) {
+    if (boxmemo_bind_) ed_.canvas_press.remove(boxmemo_bind_);
+    boxmemo_bind_ = 0;
+    if (auto b = target_box()) ed_.canvas->itemconfigure(b->kuid, {"-fill", b->bg_color});
+    end_boxmemo_mode();
+    return;
+  }
+  auto b = target_box();
+  if (!b) return;
+  ed_.boxmemo_flg = true;
+  ed_.boxmemo_func = [this] { addboxmemo(); };
+  boxmemo_mode_ = BoxMemoMode::adding;
+  boxmemo_bind_ = ed_.canvas_press.add([this](double x, double y) { add_memotext(x, y); });
+  ed_.canvas->itemconfigure(b->kuid, {"-fill", now_boxmemo_color});
+}
+
+void Memos::chgboxmemo() {
+  if (ed_.boxmemo_flg) {
+    if (auto m = target_memo()) fill(*m, m->memo_color);
+    end_boxmemo_mode();
+    return;
+  }
+  auto m = target_memo();
+  if (!m) return;
+  if (!m->boxid) {
+    ed_.boxmemo_flg = true;
+    ed_.boxmemo_func = [this] { chgboxmemo(); };
+    boxmemo_mode_ = BoxMemoMode::linking;
+    fill(*m, now_boxmemo_color);
+    return;
+  }
+  const Absid mid = m->absid, bid = *m->boxid;
+  remove_id(ed_.doc.registry.insta<Vemmo>(bid).memoids, mid);
+  ed_.canvas->dtag(memo_tag(mid), boxmemo_tag(bid));
+  m->boxid.reset();
+  ed_.undolist.push({"BOXOUT", "MEMO", link_pair(mid, bid)});
+  tk::show_info(ed_.tk, "メモ", "通常メモに変更しました。");
+  ed_.set_modified();
+}
+
+void Memos::takeboxmemo(Vemmo& b) {
+  if (ed_.mode() != "Nor" || !boxmemo_on() || boxmemo_mode_ != BoxMemoMode::linking) return;
+  auto m = target_memo();
+  if (!m) return;
+  add_once(b.memoids, m->absid);
+  m->boxid = b.absid;
+  ed_.canvas->addtag_withtag(boxmemo_tag(b.absid), memo_tag(m->absid));
+  ed_.undolist.push({"BOXIN", "MEMO", link_pair(m->absid, b.absid)});
+  chgboxmemo();
+  tk::show_info(ed_.tk, "メモ", "連動メモに変更しました。");
+  ed_.set_modified();
+}
+
+// ---- the memo menu ----
+
+void Memos::memoedit() {
+  if (auto m = target_memo()) memo_dblclk_sub(*m);
+}
+
+void Memos::memosize() {
+  if (auto m = target_memo()) fontsize(*m);
+}
+
+void Memos::memodelete() {
+  auto m = target_memo();
+  if (!m) return;
+  if (auto snap = deleteme(*m)) {
+    ed_.undolist.push({"DEL", "MEMO", std::move(*snap)});
+    ed_.set_modified();
+  }
+}
+
+// ---- undo ----
+
+void Memos::restore_deleted_memo(const Value& snap) {
+  auto m = MemoText::from_value(snap);
+  redraw(*m);
+  ed_.doc.registry.append(m, 0, m->absid);
+  if (m->boxid) add_once(ed_.doc.registry.insta<Vemmo>(*m->boxid).memoids, m->absid);
+}
+
+void Memos::register_undo() {
+  Undo& u = *ed_.undo;
+  u.on("ADD", "MEMO", [this](const UndoRecord& r) {
+    deleteme(ed_.doc.registry.insta<MemoText>(absid_of(r.data)));
+  });
+  u.on("CHG", "MEMO", [this](const UndoRecord& r) {
+    auto restored = MemoText::from_value(r.data);
+    auto& reg = ed_.doc.registry;
+    auto& entry = reg.entries()[reg.vemmo_idx(restored->absid)];
+    ed_.canvas->remove(memo_tag(restored->absid));
+    entry.obj = restored;
+    redraw(*restored);
+  });
+  u.on("MOV", "MEMO", [this](const UndoRecord& r) {
+    auto& m = ed_.doc.registry.insta<MemoText>(absid_of(r.data));
+    std::vector<double> back;
+    detail::decode(*r.data.as_instance().state.find("coords"), back);
+    setcoords(m);  // where it stands now
+    ed_.canvas->move(memo_tag(m.absid), back.at(0) - m.coords.at(0), back.at(1) - m.coords.at(1));
+    m.coords = back;
+  });
+  u.on("DEL", "MEMO", [this](const UndoRecord& r) { restore_deleted_memo(r.data); });
+  u.on_restore("MemoText", [this](const Value& snap) { restore_deleted_memo(snap); });
+  auto pair_of = [](const UndoRecord& r) {
+    const auto& ids = r.data.items();
+    return std::pair{detail::whole(ids.at(0)), detail::whole(ids.at(1))};
+  };
+  u.on("BOXIN", "MEMO", [this, pair_of](const UndoRecord& r) {
+    auto [mid, bid] = pair_of(r);
+    ed_.doc.registry.insta<MemoText>(mid).boxid.reset();
+    remove_id(ed_.doc.registry.insta<Vemmo>(bid).memoids, mid);
+    ed_.canvas->dtag(memo_tag(mid), boxmemo_tag(bid));
+    tk::show_info(ed_.tk, "undo", "連動メモへの変更を取り消しました。（→通常メモ）");
+  });
+  u.on("BOXOUT", "MEMO", [this, pair_of](const UndoRecord& r) {
+    auto [mid, bid] = pair_of(r);
+    ed_.doc.registry.insta<MemoText>(mid).boxid = bid;
+    add_once(ed_.doc.registry.insta<Vemmo>(bid).memoids, mid);
+    ed_.canvas->addtag_withtag(boxmemo_tag(bid), memo_tag(mid));
+    tk::show_info(ed_.tk, "undo", "通常メモへの変更を取り消しました。（→連動メモ）");
+  });
+}
+
+}  // namespace vemmo

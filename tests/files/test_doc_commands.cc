@@ -1,0 +1,496 @@
+// Tests of New, Open, Save, Save As and backups on the running editor, with the real dialogs.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/tk/canvas.h"
+#include "files/doc_commands.h"
+#include "files/file_io.h"
+#include "files/pickle_writer.h"
+#include "tests/files/hostile_cases.h"
+#include "tests/files/sample_document.h"
+#include "tests/support/editor_fixture.h"
+
+extern char** environ;
+
+namespace vemmo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::sample_entries;
+using testing::sample_settings;
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_all(const fs::path& p, const std::string& data) {
+  std::ofstream out(p, std::ios::binary);
+  out << data;
+}
+
+// Canvas ids change with every drawing; the rest of a document must not.
+Value without_canvas_ids(Value doc) {
+  for (auto& e : doc.as_dict().find("vemmolist")->as_list().items) {
+    auto& items = e.as_list().items;
+    items[1] = Value(0);
+    for (const char* id : {"kuid", "lineid"})
+      if (Value* v = items[0].as_instance().state.find(id)) *v = Value(0);
+  }
+  return doc;
+}
+
+Value sample_value() {
+  return without_canvas_ids(document_value(sample_entries(), sample_settings()));
+}
+
+Value file_value(const std::string& path) {
+  LoadedDocument d = read_document(path);
+  return without_canvas_ids(document_value(d.vemmolist, d.settings()));
+}
+
+class DocFilesTest : public testing::EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    std::string name = (fs::temp_directory_path() / "vemmo_ui_XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override {
+    EditorTest::TearDown();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  void begin() {
+    start();
+    files().backups().program_folder = dir_;
+    files().backups().user_folder = [] { return std::string(); };
+  }
+  DocFiles& files() { return *ed().files; }
+  std::string path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
+  std::string backup_folder() const { return path("vemmo_unsaved"); }
+  std::string title() { return tk().str({"wm", "title", "."}); }
+  std::vector<double> scrollregion() {
+    return tk().to_doubles(tk().call({Editor::canvas_path, "cget", "-scrollregion"}));
+  }
+  std::string sample_file(const std::string& name = "a.sav") {
+    write_document(path(name), sample_entries(), sample_settings());
+    return path(name);
+  }
+  std::vector<std::string> backups() {
+    std::vector<std::string> out;
+    if (!fs::is_directory(backup_folder())) return out;
+    for (const auto& e : fs::directory_iterator(backup_folder()))
+      if (is_backup_name(e.path().filename().string())) out.push_back(e.path().string());
+    return out;
+  }
+  Value editor_document() {
+    DocumentSettings s;
+    s.absidnow = ed().doc.registry.absidnow();
+    s.dispfontname = ed().doc.tatefont;
+    s.xmax = ed().doc.xmax;
+    s.ymax = ed().doc.ymax;
+    s.boxstyles = ed().doc.default_box_styles;
+    return without_canvas_ids(document_value(ed().doc.registry.entries(), s));
+  }
+
+  // Answers the next file dialog: types the path (or cancels when it is empty) and notes what
+  // the dialog proposed.
+  struct Proposed {
+    std::string name, folder;
+  };
+  void choose_file(const std::string& file, Proposed* proposed = nullptr,
+                   std::function<void()> next = {}) {
+    answer_next_dialog([this, file, proposed, next](const std::string& top) {
+      const std::string ent = top + ".contents.f2.ent";
+      if (proposed) {
+        proposed->name = tk().str({ent, "get"});
+        proposed->folder = tk().str(
+            {"set", "::tk::dialog::file::" + tk().str({"winfo", "name", top}) + "(selectPath)"});
+      }
+      if (file.empty()) {
+        tk().call({top + ".contents.f2.cancel", "invoke"});
+        return;
+      }
+      tk().call({ent, "delete", 0, "end"});
+      tk().call({ent, "insert", 0, file});
+      tk().call({top + ".contents.f2.ok", "invoke"});
+      if (next) next();
+    });
+  }
+  // Answers a message box, then arranges the next answer.
+  void answer_then(const std::string& button, std::function<void()> next) {
+    answer_next_dialog([this, button, next](const std::string& top) {
+      message_boxes.push_back(
+          {tk().str({"wm", "title", top}), tk().str({top + ".msg", "cget", "-text"})});
+      tk().call({top + "." + button, "invoke"});
+      next();
+    });
+  }
+  void expect_message(const std::string& title, const std::string& text) {
+    ASSERT_FALSE(message_boxes.empty()) << "no message box for " << text;
+    EXPECT_EQ(message_boxes.back().title, title);
+    EXPECT_EQ(message_boxes.back().message, text);
+  }
+  bool window_exists() {
+    try {
+      return tk().integer({"winfo", "exists", "."}) != 0;
+    } catch (const tk::TclError&) {
+      return false;
+    }
+  }
+
+  std::string dir_;
+};
+
+TEST_F(DocFilesTest, OpenThroughTheDialogDrawsEveryObjectAsStored) {
+  begin();
+  const std::string a = sample_file();
+  ed().undolist.push({"ADD", "BOX", Value()});
+  choose_file(a);
+  files().loadfrom();
+  EXPECT_TRUE(message_boxes.empty());
+  EXPECT_EQ(title(), "相続関係図：a.sav（" + a + "）");
+  EXPECT_EQ(files().filepathname(), a);
+  EXPECT_FALSE(ed().is_modified());
+  EXPECT_TRUE(ed().undolist.empty());
+  EXPECT_EQ(ed().doc.registry.size(), 7u);
+  EXPECT_EQ(ed().doc.registry.absidnow(), 8);
+  EXPECT_EQ(ed().doc.xmax, 2800);
+  EXPECT_EQ(ed().doc.ymax, 2400);
+  EXPECT_EQ(scrollregion(), (std::vector<double>{0, 0, 2800, 2400}));
+  EXPECT_EQ(editor_document(), sample_value());
+  for (auto& e : ed().doc.registry.entries()) {
+    SCOPED_TRACE(e.absid);
+    if (auto* box = dynamic_cast<Vemmo*>(e.obj.get())) {
+      EXPECT_EQ(e.cid, box->kuid);  // the new rectangle entered in the registry
+      EXPECT_EQ(canvas().type(e.cid), "rectangle");
+      EXPECT_EQ(canvas().coords(e.cid), box->kukei);
+    } else if (auto* line = dynamic_cast<Setsuzoku*>(e.obj.get())) {
+      EXPECT_EQ(e.cid, line->lineid);
+      EXPECT_EQ(canvas().type(e.cid), "line");
+      EXPECT_EQ(canvas().coords(e.cid), line->linecoords);
+    } else {
+      EXPECT_EQ(e.cid, 0);
+      EXPECT_FALSE(canvas().find_withtag(std::to_string(e.absid) + "memo").empty());
+    }
+  }
+  // Drawn with the fonts stored in the box.
+  auto names = canvas().find_withtag("1atrb&&name");
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(canvas().itemcget(names[0], "-font"), "IPA明朝 12 bold");
+  // The grid is drawn for the stored sheet, under the objects.
+  EXPECT_FALSE(canvas().find_withtag("gridline").empty());
+}
+
+TEST_F(DocFilesTest, SaveAsProposesTheFileAndTheRoundTripKeepsTheDocument) {
+  begin();
+  const std::string a = sample_file();
+  files().open_file(a);
+  Proposed proposed;
+  choose_file(path("b.sav"), &proposed);
+  EXPECT_TRUE(files().saveas());
+  EXPECT_EQ(proposed.name, "a.sav");
+  EXPECT_EQ(proposed.folder, dir_);
+  EXPECT_EQ(title(), "相続関係図：b.sav（" + path("b.sav") + "）");
+  EXPECT_FALSE(ed().is_modified());
+  EXPECT_EQ(file_value(path("b.sav")), sample_value());
+
+  // The SVG output proposes the same folder and the name with its own extension.
+  choose_file("", &proposed);
+  EXPECT_EQ(files().get_fname_with_fpath(files().filepathname(), ".svg"), "");
+  EXPECT_EQ(proposed.name, "b.svg");
+
+  // New, open again and save again: the same document.
+  EXPECT_TRUE(files().init_vemmo());
+  files().open_file(path("b.sav"));
+  ed().set_modified();
+  files().saveover();
+  EXPECT_FALSE(ed().is_modified());
+  EXPECT_EQ(file_value(path("b.sav")), sample_value());
+}
+
+TEST_F(DocFilesTest, ABackupOpensUnnamedAndModifiedAndSaveAsksForAName) {
+  begin();
+  const std::string bk = sample_file("2024.01.31_09-05-07_vemmo_unsaved_");
+  files().open_file(bk);
+  EXPECT_EQ(title(), "相続関係図：");
+  EXPECT_EQ(files().filepathname(), "");
+  EXPECT_TRUE(ed().is_modified());
+  // Without a name the plain dialog opens: no proposed name, no extension added.
+  Proposed proposed;
+  choose_file(path("plain"), &proposed);
+  files().saveover();
+  EXPECT_EQ(proposed.name, "");
+  EXPECT_TRUE(fs::exists(path("plain")));
+  EXPECT_FALSE(fs::exists(path("plain.sav")));
+  EXPECT_EQ(title(), "相続関係図：plain（" + path("plain") + "）");
+  EXPECT_FALSE(ed().is_modified());
+  // A name one character off the pattern is an ordinary document.
+  files().open_file(sample_file("2024.01.31_09-05-07_vemmo_unsaved_.sav"));
+  EXPECT_FALSE(ed().is_modified());
+  EXPECT_EQ(files().filepathname(), path("2024.01.31_09-05-07_vemmo_unsaved_.sav"));
+}
+
+TEST_F(DocFilesTest, AnEmptyDocumentHasNothingToSave) {
+  begin();
+  answer_then("ok", [this] { answer_then("ok", [this] { answer_message_box("ok"); }); });
+  files().saveover();
+  EXPECT_FALSE(files().saveas());
+  EXPECT_FALSE(files().saveto(path("x.sav")));
+  ASSERT_EQ(message_boxes.size(), 3u);
+  for (const auto& m : message_boxes) {
+    EXPECT_EQ(m.title, "メッセージ");
+    EXPECT_EQ(m.message, "保存すべきデータがありません");
+  }
+  EXPECT_FALSE(fs::exists(path("x.sav")));
+}
+
+TEST_F(DocFilesTest, NewAsksAboutAModifiedDocument) {
+  struct Case {
+    const char* button;
+    const char* file;  // the answer to Save As; "" cancels
+    bool cleared;
+    std::size_t backups;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"cancel", "", false, 0, false},
+      {"no", "", true, 1, false},
+      {"yes", "", true, 1, false},  // the file choice was cancelled: back up, then clear
+      {"yes", "saved.sav", true, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " " + c.file);
+    TearDown();
+    SetUp();
+    message_boxes.clear();
+    begin();
+    files().open_file(sample_file());
+    files().init_vemmo();  // unmodified: no question
+    EXPECT_TRUE(message_boxes.empty());
+    files().open_file(sample_file("2024.01.31_09-05-07_vemmo_unsaved_"));  // modified
+    ed().undolist.push({"ADD", "BOX", Value()});
+    const std::string file = c.file[0] ? path(c.file) : "";
+    answer_then(c.button, [&] {
+      if (std::string(c.button) == "yes") choose_file(file);
+    });
+    EXPECT_EQ(files().init_vemmo(), c.cleared);
+    expect_message("保存確認", "処理を続行する前に\n変更内容を保存しますか？");
+    EXPECT_EQ(backups().size(), c.backups);
+    EXPECT_EQ(fs::exists(path("saved.sav")), c.saved);
+    if (!c.cleared) {
+      EXPECT_EQ(ed().doc.registry.size(), 7u);
+      EXPECT_TRUE(ed().is_modified());
+      EXPECT_EQ(title(), "相続関係図：");
+      continue;
+    }
+    EXPECT_TRUE(ed().doc.registry.empty());
+    EXPECT_EQ(ed().doc.registry.absidnow(), 1);
+    EXPECT_TRUE(ed().undolist.empty());
+    EXPECT_FALSE(ed().is_modified());
+    EXPECT_EQ(title(), "相続関係図");
+    EXPECT_EQ(files().filepathname(), "");
+    EXPECT_EQ(ed().doc.xmax, defmax);
+    EXPECT_EQ(scrollregion(), (std::vector<double>{0, 0, 2000, 2000}));
+    EXPECT_TRUE(canvas().find_withtag("vemmo").empty());
+    EXPECT_FALSE(canvas().find_withtag("gridline").empty());
+    if (c.backups) {
+      EXPECT_EQ(file_value(backups()[0]), sample_value());
+    }
+  }
+}
+
+// A seam whose rename fails: the new file is written but never takes the old one's place.
+class FailingRename : public FileSystem {
+ public:
+  int rename(const std::string&, const std::string&) override { return EIO; }
+};
+
+TEST_F(DocFilesTest, AFailedSaveKeepsTheOldFileAndTheFlag) {
+  begin();
+  const std::string a = sample_file();
+  const std::string before = read_all(a);
+  files().open_file(a);
+  ed().set_modified();
+  {
+    FailingRename failing;
+    ScopedFileSystem seam(failing);
+    answer_message_box("ok");
+    files().saveover();
+  }
+  expect_message("セーブエラー", "データ保存に失敗しました");
+  EXPECT_TRUE(ed().is_modified());
+  EXPECT_EQ(read_all(a), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1);
+
+  // Save As to a new name that cannot be written: the title names the file, the flag stays.
+  message_boxes.clear();
+  {
+    FailingRename failing;
+    ScopedFileSystem seam(failing);
+    choose_file(path("b.sav"), nullptr, [this] { answer_message_box("ok"); });
+    EXPECT_FALSE(files().saveas());
+  }
+  expect_message("セーブエラー", "データ保存に失敗しました");
+  EXPECT_EQ(title(), "相続関係図：b.sav（" + path("b.sav") + "）");
+  EXPECT_TRUE(ed().is_modified());
+  EXPECT_FALSE(fs::exists(path("b.sav")));
+
+  // A full disk.
+  message_boxes.clear();
+  answer_message_box("ok");
+  EXPECT_FALSE(files().saveto("/dev/full"));
+  expect_message("セーブエラー", "データ保存に失敗しました");
+  EXPECT_TRUE(ed().is_modified());
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST_F(DocFilesTest, RefusedFilesLeaveTheOpenDocumentUntouched) {
+  begin();
+  const std::string a = sample_file();
+  files().open_file(a);
+  ed().set_modified();
+  const auto items = canvas().find_all();
+  const std::string marker = path("ran");
+  auto cases = testing::hostile_cases(marker);
+  Value odd = document_value(sample_entries(), sample_settings());
+  odd.as_dict()
+      .find("vemmolist")
+      ->as_list()
+      .items[1]
+      .as_list()
+      .items[0]
+      .as_instance()
+      .state.set("bg_color", "どこにもない色");
+  cases.push_back(
+      {"a colour the toolkit does not know", pickle_dumps(odd), DocumentError::Kind::kWrongShape});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_all(path("bad.sav"), c.bytes);
+    message_boxes.clear();
+    answer_message_box("ok");
+    files().open_file(path("bad.sav"));
+    expect_message("ロードエラー", c.kind == DocumentError::Kind::kUnreadable
+                                       ? "保存データがロードできません"
+                                       : "保存データ形式が異なります");
+    ASSERT_EQ(ed().doc.registry.size(), 7u);
+    EXPECT_EQ(files().filepathname(), a);
+    EXPECT_TRUE(ed().is_modified());
+    EXPECT_EQ(canvas().find_all(), items);
+  }
+  EXPECT_EQ(title(), "相続関係図：a.sav（" + a + "）");
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(DocFilesTest, TheStoredDisplayFont) {
+  struct Case {
+    const char* font;
+    const char* button;  // "" when no message comes
+    const char* title;
+    std::string text;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"IPA明朝", "", "", "", "IPA明朝"},
+      {"IPAGothic", "ok", "表示フォントの変更",
+       "表示用フォントを保存データのIPAGothicに変更します。", "IPAGothic"},
+      {"無いフォント", "no", "表示フォントの確認",
+       "システムには存在しませんが、表示フォントを\n保存データの無いフォントに変更しますか？",
+       "IPA明朝"},
+      {"無いフォント", "yes", "表示フォントの確認",
+       "システムには存在しませんが、表示フォントを\n保存データの無いフォントに変更しますか？",
+       "無いフォント"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " " + c.button);
+    TearDown();
+    SetUp();
+    message_boxes.clear();
+    begin();
+    DocumentSettings s = sample_settings();
+    s.dispfontname = c.font;
+    write_document(path("f.sav"), sample_entries(), s);
+    if (c.button[0]) answer_message_box(c.button);
+    files().open_file(path("f.sav"));
+    if (c.button[0]) {
+      expect_message(c.title, c.text);
+    } else {
+      EXPECT_TRUE(message_boxes.empty());
+    }
+    EXPECT_EQ(ed().doc.tatefont, c.after);
+    // Objects keep the fonts stored in them.
+    auto names = canvas().find_withtag("1atrb&&name");
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(canvas().itemcget(names[0], "-font"), "IPA明朝 12 bold");
+  }
+}
+
+TEST_F(DocFilesTest, TheSheetSizeIsTakenOnlyAsAPair) {
+  begin();
+  Value doc = document_value(sample_entries(), sample_settings());
+  auto& items = doc.as_dict().items;
+  std::erase_if(items, [](const auto& kv) { return kv.first.as_str() == "ymax"; });
+  write_all(path("x.sav"), pickle_dumps(doc));
+  files().open_file(path("x.sav"));
+  EXPECT_EQ(ed().doc.xmax, defmax);
+  EXPECT_EQ(ed().doc.ymax, defmax);
+  EXPECT_EQ(scrollregion(), (std::vector<double>{0, 0, 2000, 2000}));
+}
+
+TEST_F(DocFilesTest, AFilePythonWroteOpensAndDraws) {
+  begin();
+  const std::string script = std::string(VEMMO_SOURCE_DIR) + "/tests/files/document_interop.py";
+  const std::string file = path("python.sav");
+  std::vector<std::string> args = {"python3", script, "write", file};
+  std::vector<char*> argv;
+  for (auto& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  ASSERT_EQ(posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ), 0);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  files().open_file(file);
+  EXPECT_TRUE(message_boxes.empty());
+  EXPECT_EQ(editor_document(), sample_value());
+  EXPECT_EQ(canvas().type(ed().doc.registry.entries()[0].cid), "rectangle");
+}
+
+TEST_F(DocFilesTest, ClosingWithoutSavingWritesABackup) {
+  begin();
+  files().open_file(sample_file());
+  ed().set_modified();
+  answer_message_box("no");
+  ed().to_destroy();
+  EXPECT_FALSE(window_exists());
+  ASSERT_EQ(backups().size(), 1u);
+  EXPECT_EQ(file_value(backups()[0]), sample_value());
+}
+
+TEST_F(DocFilesTest, TheFatalRegistryErrorWritesABackupFirst) {
+  begin();
+  files().open_file(sample_file());
+  std::string c = tk().command([&](const tk::CallArgs&) { ed().doc.registry.vemmo_insta(42); });
+  answer_message_box("ok");
+  tk().call({c});
+  expect_message("致命的エラー", "相続リストに該当なし！");
+  EXPECT_FALSE(window_exists());
+  ASSERT_EQ(backups().size(), 1u);
+  EXPECT_EQ(file_value(backups()[0]), sample_value());
+}
+
+}  // namespace
+}  // namespace vemmo

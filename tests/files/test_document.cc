@@ -1,0 +1,692 @@
+// Tests of the document file mapping, the safe save, backups, the settings file and vemmo_doc.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "files/backup.h"
+#include "files/document.h"
+#include "files/file_io.h"
+#include "files/pickle_reader.h"
+#include "files/pickle_writer.h"
+#include "fonts/vemmo_init.h"
+#include "tests/files/hostile_cases.h"
+#include "tests/files/sample_document.h"
+
+extern char** environ;
+
+namespace vemmo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::sample_entries;
+using testing::sample_settings;
+
+const std::string kInterop = std::string(VEMMO_SOURCE_DIR) + "/tests/files/document_interop.py";
+const std::string kVemmoDoc = std::string(VEMMO_BINARY_DIR) + "/files/vemmo_doc";
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_all(const fs::path& p, const std::string& data) {
+  std::ofstream out(p, std::ios::binary);
+  out << data;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string name = (fs::temp_directory_path() / "vemmo_doc_XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = name;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs a program with an argument vector, its output caught in files.
+RunResult run(const std::vector<std::string>& args, const TempDir& dir) {
+  const std::string out = dir / "run.out", err = dir / "run.err";
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid;
+  RunResult r;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return r;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = read_all(out);
+  r.err = read_all(err);
+  return r;
+}
+
+std::string sample_bytes() {
+  return dumps_document(sample_entries(), sample_settings());
+}
+
+Value sample_value() {
+  return document_value(sample_entries(), sample_settings());
+}
+
+// ---- The mapping
+
+TEST(DocumentFile, WritesSixKeysInOrderWithFloatCoordinates) {
+  Value top = pickle_loads(sample_bytes(), ReaderPolicy::document());
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : top.as_dict().items) keys.push_back(k.as_str());
+  EXPECT_EQ(keys, (std::vector<std::string>{"vemmolist", "absidnow", "dispfontname", "xmax", "ymax",
+                                            "boxstyles"}));
+  EXPECT_EQ(top.as_dict().find("xmax")->kind(), Value::Kind::kInt);
+  const auto& first = top.as_dict().find("vemmolist")->as_list().items[0].as_list().items;
+  for (const auto& c : first[0].as_instance().state.find("kukei")->as_list().items)
+    EXPECT_TRUE(c.is_float());
+  EXPECT_EQ(first[1], Value(11));
+  const Value* keep = top.as_dict()
+                          .find("vemmolist")
+                          ->as_list()
+                          .items[6]
+                          .as_list()
+                          .items[0]
+                          .as_instance()
+                          .state.find("keep");
+  ASSERT_NE(keep, nullptr);
+  ASSERT_TRUE(keep->is_bytes());
+  EXPECT_EQ(pickle_loads(keep->as_bytes().data, ReaderPolicy::document()),
+            dynamic_cast<MemoText&>(*sample_entries()[6].obj).keep.value());
+}
+
+TEST(DocumentFile, LoadsWhatItWroteAndWritesTheSameAgain) {
+  const std::string once = sample_bytes();
+  LoadedDocument d = loads_document(once);
+  EXPECT_FALSE(d.earlier_version);
+  ASSERT_EQ(d.vemmolist.size(), 7u);
+  EXPECT_EQ(d.absidnow, 8);
+  EXPECT_EQ(d.dispfontname, "IPA明朝");
+  EXPECT_EQ(d.xmax, 2800);
+  EXPECT_EQ(d.ymax, 2400);
+  EXPECT_EQ(d.boxstyles, box_init_style());
+  const auto& taro = dynamic_cast<Vemmo&>(*d.vemmolist[0].obj);
+  EXPECT_EQ(taro.name, "相続　太郎");
+  EXPECT_EQ(taro.tate_name.cols, (std::vector<std::string>{"相\n続", "太\n郎"}));
+  EXPECT_EQ(*taro.extra.find("futuretag"), Value("将来の属性"));  // no class knows it: kept
+  const auto& pressed = dynamic_cast<MemoText&>(*d.vemmolist[6].obj);
+  ASSERT_TRUE(pressed.keep && pressed.keep->is_instance());  // the snapshot, decoded
+  EXPECT_FALSE(pressed.keep->as_instance().state.find("keep"));
+  EXPECT_EQ(dynamic_cast<MemoText&>(*d.vemmolist[4].obj).boxid, 1);
+  EXPECT_EQ(dumps_document(d.vemmolist, d.settings()), once);
+}
+
+TEST(DocumentFile, EarlierVersionWithoutMemoidsAndBoxid) {
+  Value v = sample_value();
+  for (auto& e : v.as_dict().find("vemmolist")->as_list().items) {
+    auto& state = e.as_list().items[0].as_instance().state;
+    std::erase_if(state.items, [](const auto& kv) {
+      return kv.first.as_str() == "memoids" || kv.first.as_str() == "boxid";
+    });
+  }
+  LoadedDocument d = loads_document(pickle_dumps(v));
+  EXPECT_TRUE(d.earlier_version);
+  EXPECT_TRUE(dynamic_cast<Vemmo&>(*d.vemmolist[0].obj).memoids.empty());
+  EXPECT_FALSE(dynamic_cast<MemoText&>(*d.vemmolist[4].obj).boxid);
+  // Written again, the file has both fields: the box without memos, the memo unlinked.
+  Value again = document_value(d.vemmolist, d.settings());
+  const auto& items = again.as_dict().find("vemmolist")->as_list().items;
+  EXPECT_EQ(*items[0].as_list().items[0].as_instance().state.find("memoids"), Value(List{}));
+  EXPECT_EQ(*items[4].as_list().items[0].as_instance().state.find("boxid"), Value(Nil{}));
+}
+
+TEST(DocumentFile, OptionalKeysMayBeMissing) {
+  Dict top;
+  top.items = {{Value("vemmolist"), Value(List{})},
+               {Value("absidnow"), Value(1)},
+               {Value("xmax"), Value(3000)}};
+  LoadedDocument d = loads_document(pickle_dumps(top));
+  EXPECT_FALSE(d.dispfontname);
+  EXPECT_FALSE(d.boxstyles);
+  EXPECT_FALSE(d.ymax);
+  // The sheet size is taken only as a pair.
+  EXPECT_EQ(d.settings().xmax, defmax);
+  EXPECT_EQ(d.settings().ymax, defmax);
+}
+
+TEST(DocumentFile, MisshapenDocumentsAreOfTheWrongShape) {
+  auto with = [](const char* key, Value v) {
+    Value doc = sample_value();
+    doc.as_dict().set(key, std::move(v));
+    return doc;
+  };
+  auto with_field = [](std::size_t entry, const char* field, Value v) {
+    Value doc = sample_value();
+    auto& items = doc.as_dict().find("vemmolist")->as_list().items;
+    items[entry].as_list().items[0].as_instance().state.set(field, std::move(v));
+    return doc;
+  };
+  const std::map<std::string, Value> cases = {
+      {"vemmolist not a list", with("vemmolist", Value(3))},
+      {"entry of two", with("vemmolist", Value(List{{Value(List{{Value(1), Value(2)}})}}))},
+      {"entry without object", with("vemmolist", Value(List{{Value(List{{"x", 1, 1}})}}))},
+      {"absidnow a text", with("absidnow", Value("8"))},
+      {"dispfontname a number", with("dispfontname", Value(1))},
+      {"xmax negative", with("xmax", Value(-5))},
+      {"boxstyles of three groups", with("boxstyles", Value(List{{1, 2, 3}}))},
+      {"kukei of three numbers", with_field(0, "kukei", Value(List{{1.0, 2.0, 3.0}}))},
+      {"name a number", with_field(0, "name", Value(5))},
+      {"box of type line", with_field(0, "type", Value("line"))},
+      {"dash of zero", with_field(5, "dash_ptrn", Value(List{{0}}))},
+      {"one point", with_field(2, "linecoords", Value(List{{1.0, 2.0}}))},
+      {"memo without coords", with_field(4, "coords", Value(List{}))},
+      {"a coordinate too large", with_field(0, "kukei", Value(List{{1e300, 1.0, 2.0, 3.0}}))},
+      {"an absid too large", with_field(0, "absid", Value(std::int64_t{1} << 40))},
+  };
+  for (const auto& [name, doc] : cases) {
+    SCOPED_TRACE(name);
+    try {
+      loads_document(pickle_dumps(doc));
+      ADD_FAILURE() << "loaded";
+    } catch (const DocumentError& e) {
+      EXPECT_EQ(e.kind(), DocumentError::Kind::kWrongShape) << e.detail();
+      EXPECT_STREQ(e.what(), "保存データ形式が異なります");
+    }
+  }
+}
+
+TEST(DocumentFile, HostileInputsAreRefusedWithoutRunningAnything) {
+  TempDir dir;
+  const std::string marker = dir / "ran";
+  for (const auto& c : testing::hostile_cases(marker)) {
+    SCOPED_TRACE(c.name);
+    try {
+      loads_document(c.bytes);
+      ADD_FAILURE() << "loaded";
+    } catch (const DocumentError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << e.detail();
+      EXPECT_STREQ(e.what(), c.kind == DocumentError::Kind::kUnreadable
+                                 ? "保存データがロードできません"
+                                 : "保存データ形式が異なります");
+    }
+  }
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(DocumentFile, MissingOrUnreadableFileIsUnreadable) {
+  TempDir dir;
+  for (const std::string& path : {dir / "none.sav", dir.path().string()}) {
+    try {
+      read_document(path);
+      ADD_FAILURE() << path;
+    } catch (const DocumentError& e) {
+      EXPECT_EQ(e.kind(), DocumentError::Kind::kUnreadable);
+    }
+  }
+}
+
+// ---- Python's pickle, both ways
+
+TEST(DocumentInterop, OurFileLoadsInPython) {
+  TempDir dir;
+  write_document(dir / "ours.sav", sample_entries(), sample_settings());
+  RunResult r = run({"python3", kInterop, "check", dir / "ours.sav"}, dir);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+TEST(DocumentInterop, PythonFileLoadsHere) {
+  TempDir dir;
+  RunResult r = run({"python3", kInterop, "write", dir / "python.sav"}, dir);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string bytes = read_all(dir / "python.sav");
+  EXPECT_NE(bytes.find("c_codecs\nencode\n"), std::string::npos);  // keep as Python writes bytes
+  LoadedDocument d = loads_document(bytes);
+  EXPECT_EQ(document_value(d.vemmolist, d.settings()), sample_value());
+}
+
+// ---- The safe save
+
+// A file system whose chosen call fails with the chosen errno.
+class FailingFileSystem : public FileSystem {
+ public:
+  std::string fail;
+  int err = EIO;
+  int open(const std::string& path, int flags, mode_t mode, int& fd) override {
+    if (fail == "open" && (flags & O_CREAT)) return err;
+    return FileSystem::open(path, flags, mode, fd);
+  }
+  int write(int fd, const char* data, std::size_t n, std::size_t& written) override {
+    if (fail == "write") return err;
+    return FileSystem::write(fd, data, n, written);
+  }
+  int fsync(int fd) override { return fail == "fsync" ? err : FileSystem::fsync(fd); }
+  int close(int fd) override {
+    int r = FileSystem::close(fd);
+    return fail == "close" ? err : r;
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    return fail == "rename" ? err : FileSystem::rename(from, to);
+  }
+  int mkdir(const std::string& path, mode_t mode) override {
+    if (fail == "mkdir" && path.find(deny) != std::string::npos) return err;
+    return FileSystem::mkdir(path, mode);
+  }
+  int access(const std::string& path, int mode) override {
+    if (fail == "access" && path.find(deny) != std::string::npos) return EACCES;
+    return FileSystem::access(path, mode);
+  }
+  std::string deny = "/";
+};
+
+TEST(SafeSave, AFailureAtAnyStepLeavesTheOldFileWhole) {
+  TempDir dir;
+  const std::string path = dir / "doc.sav";
+  for (const char* step : {"open", "write", "fsync", "close", "rename"}) {
+    SCOPED_TRACE(step);
+    write_all(path, "old content");
+    FailingFileSystem failing;
+    failing.fail = step;
+    failing.err = std::string(step) == "write" ? ENOSPC : EIO;
+    {
+      ScopedFileSystem seam(failing);
+      EXPECT_THROW(replace_file(path, "new content"), FileError);
+    }
+    EXPECT_EQ(read_all(path), "old content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);  // no leftovers
+  }
+  replace_file(path, "new content");
+  EXPECT_EQ(read_all(path), "new content");
+}
+
+TEST(SafeSave, KeepsPermissionsAndFollowsLinks) {
+  TempDir dir;
+  const std::string path = dir / "doc.sav";
+  write_all(path, "old");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(path, dir / "link.sav");
+  replace_file(dir / "link.sav", "new");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.sav"));
+  EXPECT_EQ(read_all(path), "new");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(SafeSave, AFullDeviceFailsAndStaysADevice) {
+  EXPECT_THROW(replace_file("/dev/full", sample_bytes()), FileError);
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST(SafeSave, AFolderThatCannotBeWrittenFails) {
+  TempDir dir;
+  FailingFileSystem readonly;
+  readonly.fail = "open";
+  readonly.err = EACCES;
+  ScopedFileSystem seam(readonly);
+  try {
+    write_document(dir / "new.sav", sample_entries(), sample_settings());
+    ADD_FAILURE() << "written";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.code().value(), EACCES);
+  }
+  EXPECT_FALSE(fs::exists(dir / "new.sav"));
+}
+
+TEST(PathParts, ProposedNames) {
+  struct Case {
+    std::string path, ext, dir, name;
+  };
+  const Case cases[] = {
+      {"/home/u/図/a.sav", ".svg", "/home/u/図", "a.svg"},
+      {"/home/u/a.b.sav", ".sav", "/home/u", "a.b.sav"},
+      {"/home/u/noext", ".pdf", "/home/u", "noext.pdf"},
+      {"/home/u/.hidden", ".ps", "/home/u", ".hidden.ps"},
+      {"a.sav", ".svg", "", "a.svg"},
+      {"/a.sav", ".svg", "/", "a.svg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(path_dirname(c.path), c.dir);
+    EXPECT_EQ(with_extension(c.path, c.ext), c.name);
+  }
+}
+
+// ---- Backups
+
+class BackupTest : public ::testing::Test {
+ protected:
+  TempDir program;
+  TempDir user;
+  Backups backups{program.path().string()};
+  std::time_t now = 1700000000;
+  std::vector<std::string> written;
+
+  void SetUp() override {
+    backups.clock = [this] { return now; };
+    backups.user_folder = [this] { return user / "vemmo_svg/vemmo_unsaved"; };
+  }
+  std::string folder() const { return program / "vemmo_unsaved"; }
+  // n backups, an hour apart, the oldest first, ending a day before now.
+  void existing(int n) {
+    fs::create_directories(folder());
+    for (int i = 0; i < n; ++i)
+      write_all(folder() + "/" + backup_stamp(now - 86400 - 3600 * (n - i)) + bkfname, "old");
+  }
+  Backups::Result save() {
+    return backups.backup_save(true, [this](const std::string& p) {
+      written.push_back(p);
+      write_all(p, "new");
+      return true;
+    });
+  }
+  std::vector<std::string> names(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (is_backup_name(e.path().filename().string())) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(BackupTest, NamePattern) {
+  const std::pair<const char*, bool> cases[] = {
+      {"2024.01.31_09-05-07_vemmo_unsaved_", true},
+      {"2024.01.31_09-0005-07_vemmo_unsaved_", false},
+      {"2024.01.31_09-05-07_vemmo_unsaved_.sav", false},
+      {"x2024.01.31_09-05-07_vemmo_unsaved_", false},
+      {"2024-01-31_09-05-07_vemmo_unsaved_", false},
+      {"2024.01.31_09-05-07_vemmo_unsaved", false},
+  };
+  for (const auto& [name, match] : cases) EXPECT_EQ(is_backup_name(name), match) << name;
+  EXPECT_EQ(get_bkfptrn(), "^[0-9]{4}(\\.[0-9]{2}){2}_([0-9]{2}-){2}[0-9]{2}_vemmo_unsaved_$");
+}
+
+TEST_F(BackupTest, StampIsLocalTime) {
+  std::tm tm{};
+  tm.tm_year = 2024 - 1900;
+  tm.tm_mon = 0;
+  tm.tm_mday = 31;
+  tm.tm_hour = 9;
+  tm.tm_min = 5;
+  tm.tm_sec = 7;
+  tm.tm_isdst = -1;
+  EXPECT_EQ(backup_stamp(std::mktime(&tm)), "2024.01.31_09-05-07");
+}
+
+TEST_F(BackupTest, RotatesToTen) {
+  struct Case {
+    int before;
+    bool over;
+  };
+  for (const Case c : {Case{0, false}, Case{9, false}, Case{10, true}, Case{12, true}}) {
+    SCOPED_TRACE(c.before);
+    fs::remove_all(folder());
+    existing(c.before);
+    write_all(folder() + "/notes.txt", "kept");
+    const auto before = c.before ? names(folder()) : std::vector<std::string>{};
+    EXPECT_EQ(save(), Backups::Result::kWritten);
+    EXPECT_EQ(backups.bkf_over, c.over);
+    auto after = names(folder());
+    // Nine and a new one make ten; from ten on the oldest go until ten remain.
+    std::vector<std::string> expect(before.end() - std::min<int>(c.before, 9), before.end());
+    expect.push_back(backup_stamp(now) + bkfname);
+    EXPECT_EQ(after, expect);
+    EXPECT_TRUE(fs::exists(folder() + "/notes.txt"));
+  }
+}
+
+TEST_F(BackupTest, OnceTenWereThereDeletingByHandStopsTheRotation) {
+  existing(10);
+  save();
+  for (const auto& n : names(folder()))
+    if (n != backup_stamp(now) + bkfname) fs::remove(folder() + "/" + n);
+  now += 10;
+  save();
+  EXPECT_EQ(names(folder()).size(), 2u);
+  EXPECT_FALSE(backups.bkf_over);
+}
+
+TEST_F(BackupTest, TwoInOneSecondShareTheName) {
+  existing(10);
+  save();
+  save();
+  EXPECT_EQ(written[0], written[1]);
+  EXPECT_EQ(names(folder()).size(), 10u);
+}
+
+TEST_F(BackupTest, NothingDrawnMakesNoBackup) {
+  EXPECT_EQ(backups.backup_save(false, [](const std::string&) { return true; }),
+            Backups::Result::kNothing);
+  EXPECT_FALSE(fs::exists(folder()));
+}
+
+TEST_F(BackupTest, FolderNameTakenByAFileUsesTheProgramFolder) {
+  write_all(folder(), "a file");
+  save();
+  EXPECT_EQ(backups.bkfdir, program.path().string());
+  EXPECT_EQ(written.at(0), program / (backup_stamp(now) + bkfname));
+}
+
+TEST_F(BackupTest, AFolderThatCannotBeMadeOrWrittenFallsBackToTheUser) {
+  for (const char* step : {"mkdir", "access"}) {
+    SCOPED_TRACE(step);
+    FailingFileSystem failing;
+    failing.fail = step;
+    failing.err = EACCES;
+    failing.deny = program.path().string();
+    if (std::string(step) == "access") fs::create_directories(folder());
+    written.clear();
+    ScopedFileSystem seam(failing);
+    EXPECT_EQ(save(), Backups::Result::kWritten);
+    EXPECT_EQ(backups.bkfdir, user / "vemmo_svg/vemmo_unsaved");
+    EXPECT_EQ(written.at(0), user / ("vemmo_svg/vemmo_unsaved/" + backup_stamp(now) + bkfname));
+  }
+}
+
+TEST_F(BackupTest, NoFolderAtAll) {
+  FailingFileSystem failing;
+  failing.fail = "mkdir";
+  ScopedFileSystem seam(failing);
+  EXPECT_EQ(save(), Backups::Result::kNoFolder);
+  EXPECT_TRUE(written.empty());
+}
+
+TEST_F(BackupTest, AFailedWriteDeletesNothing) {
+  existing(10);
+  auto before = names(folder());
+  EXPECT_EQ(backups.backup_save(true, [](const std::string&) { return false; }),
+            Backups::Result::kNotWritten);
+  EXPECT_EQ(names(folder()), before);
+}
+
+TEST(UserBackupDir, FromTheEnvironment) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const std::string saved = xdg ? xdg : "";
+  setenv("XDG_DATA_HOME", "/data/u", 1);
+  EXPECT_EQ(user_backup_dir(), "/data/u/vemmo_svg/vemmo_unsaved");
+  setenv("XDG_DATA_HOME", "relative", 1);
+  setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(user_backup_dir(), "/home/u/.local/share/vemmo_svg/vemmo_unsaved");
+  if (xdg) {
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+}
+
+// ---- The settings file
+
+const std::string kFont41 =
+    std::string("\x80\x02}q\x00X\x0b\x00\x00\x00subfontnameq\x01X\x09\x00\x00\x00", 28) +
+    "IPA明朝" + std::string("q\x02s.", 4);
+
+struct Reported {
+  std::vector<std::pair<std::string, std::string>> messages;
+  ErrorReport report() {
+    return [this](const std::string& t, const std::string& m) { messages.emplace_back(t, m); };
+  }
+};
+
+TEST(SettingsFile, TheFontIsFortyOneBytes) {
+  TempDir dir;
+  Reported r;
+  const Vemmodic font = {{"subfontname", "IPA明朝"}};
+  ASSERT_TRUE(vemmodic_save(font, dir / "vemmo_init.dic", r.report()));
+  const std::string bytes = read_all(dir / "vemmo_init.dic");
+  EXPECT_EQ(bytes.size(), 41u);
+  EXPECT_EQ(bytes, kFont41);
+  EXPECT_EQ(vemmodic_load(dir / "vemmo_init.dic", r.report()), font);
+  EXPECT_TRUE(r.messages.empty());
+}
+
+TEST(SettingsFile, TwoEntriesUseSetitems) {
+  const std::string bytes = vemmodic_dumps({{"a", "b"}, {"c", "d"}});
+  const std::string expect =
+      std::string("\x80\x02}q\x00(", 6) + "X" + testing::le32(1) + "aq" + std::string(1, '\x01') +
+      "X" + testing::le32(1) + "bq" + std::string(1, '\x02') + "X" + testing::le32(1) + "cq" +
+      std::string(1, '\x03') + "X" + testing::le32(1) + "dq" + std::string(1, '\x04') + "u.";
+  EXPECT_EQ(bytes, expect);
+}
+
+TEST(SettingsFile, ForeignOrDamagedFilesGiveNothingAndAMessage) {
+  TempDir dir;
+  const std::map<std::string, std::string> cases = {
+      {"empty", ""},
+      {"a list", pickle_dumps(List{{Value("IPA明朝")}})},
+      {"a number", pickle_dumps(Value(3))},
+      {"a number as value", pickle_dumps(Dict{{{Value("subfontname"), Value(3)}}})},
+      {"cut short", kFont41.substr(0, 30)},
+      {"a class", std::string("\x80\x02c__main__\nVemmo\n)\x81.", 21)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    write_all(dir / "vemmo_init.dic", bytes);
+    Reported r;
+    EXPECT_TRUE(vemmodic_load(dir / "vemmo_init.dic", r.report()).empty());
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].first, "ロードエラー");
+    EXPECT_EQ(r.messages[0].second, "vemmo_init.dicからロードできません");
+    EXPECT_EQ(read_all(dir / "vemmo_init.dic"), bytes);  // untouched until the next save
+  }
+}
+
+TEST(SettingsFile, AMissingFileIsNoError) {
+  TempDir dir;
+  Reported r;
+  EXPECT_TRUE(vemmodic_load(dir / "vemmo_init.dic", r.report()).empty());
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_FALSE(fs::exists(dir / "vemmo_init.dic"));
+}
+
+TEST(SettingsFile, AFailedSaveSaysSo) {
+  TempDir dir;
+  FailingFileSystem readonly;
+  readonly.fail = "open";
+  readonly.err = EACCES;
+  ScopedFileSystem seam(readonly);
+  Reported r;
+  EXPECT_FALSE(vemmodic_save({{"subfontname", "IPA明朝"}}, dir / "vemmo_init.dic", r.report()));
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0].first, "セーブエラー");
+  EXPECT_EQ(r.messages[0].second, "vemmo_init.dicへ書き出しできません");
+}
+
+// ---- vemmo_doc
+
+TEST(VemmoDoc, CheckPrintsOneLineOfJson) {
+  TempDir dir;
+  write_document(dir / "a.sav", sample_entries(), sample_settings());
+  RunResult r = run({kVemmoDoc, "check", dir / "a.sav"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"ok\":true,\"boxes\":3,\"lines\":2,\"memos\":2,\"absidnow\":8,"
+            "\"dispfontname\":\"IPA明朝\",\"xmax\":2800,\"ymax\":2400,\"boxstyles\":true,"
+            "\"earlier_version\":false}\n");
+}
+
+TEST(VemmoDoc, CheckRefusesWithTheSystemsText) {
+  TempDir dir;
+  write_all(dir / "cut.sav", sample_bytes().substr(0, 100));
+  write_all(dir / "list.sav", pickle_dumps(List{}));
+  const std::pair<std::string, std::string> cases[] = {
+      {"cut.sav", "保存データがロードできません\n"},
+      {"list.sav", "保存データ形式が異なります\n"},
+      {"none.sav", "保存データがロードできません\n"},
+  };
+  for (const auto& [file, text] : cases) {
+    RunResult r = run({kVemmoDoc, "check", dir / file}, dir);
+    EXPECT_EQ(r.status, 1) << file;
+    EXPECT_EQ(r.out, text) << file;
+  }
+  EXPECT_EQ(run({kVemmoDoc, "frobnicate"}, dir).status, 2);
+}
+
+TEST(VemmoDoc, DumpShowsTheWholeDocument) {
+  TempDir dir;
+  write_document(dir / "a.sav", sample_entries(), sample_settings());
+  RunResult r = run({kVemmoDoc, "dump", dir / "a.sav"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* part :
+       {"{\"vemmolist\":[[{\"__class__\":\"Vemmo\",\"type\":\"box\",\"absid\":1,"
+        "\"kukei\":[50.0,50.0,130.0,200.0],",
+        "\"name\":\"相続　太郎\"", "\"tate_zoku\":\"長\\n男\"", "\"futuretag\":\"将来の属性\"",
+        "\"namefont\":[\"IPA明朝\",12,\"bold\"]", "\"boxid\":null",
+        "\"keep\":{\"__bytes__\":{\"__class__\":\"MemoText\",\"type\":\"memo\",\"coords\":[590.0,"
+        "290.0]",
+        "],\"absidnow\":8,\"dispfontname\":\"IPA明朝\",\"xmax\":2800,\"ymax\":2400,"
+        "\"boxstyles\":[[10,0,0],"}) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  }
+}
+
+TEST(VemmoDoc, ResaveUpgradesAnEarlierFile) {
+  TempDir dir;
+  Value v = sample_value();
+  auto& state =
+      v.as_dict().find("vemmolist")->as_list().items[0].as_list().items[0].as_instance().state;
+  std::erase_if(state.items, [](const auto& kv) { return kv.first.as_str() == "memoids"; });
+  v.as_dict().items.pop_back();  // no "boxstyles"
+  write_all(dir / "old.sav", pickle_dumps(v));
+  write_all(dir / "new.sav", "previous");
+  RunResult r = run({kVemmoDoc, "resave", dir / "old.sav", dir / "new.sav"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  LoadedDocument d = read_document(dir / "new.sav");
+  EXPECT_FALSE(d.earlier_version);
+  EXPECT_EQ(d.boxstyles, box_init_style());
+  RunResult old_check = run({kVemmoDoc, "check", dir / "old.sav"}, dir);
+  EXPECT_NE(old_check.out.find("\"earlier_version\":true"), std::string::npos) << old_check.out;
+  RunResult full = run({kVemmoDoc, "resave", dir / "old.sav", "/dev/full"}, dir);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.out, "データ保存に失敗しました\n");
+}
+
+}  // namespace
+}  // namespace vemmo
