@@ -18,6 +18,7 @@
 #include "tests/files/hostile_cases.h"
 #include "tests/files/sample_document.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/test_files.h"
 
 extern char** environ;
 
@@ -28,15 +29,8 @@ namespace fs = std::filesystem;
 using testing::sample_entries;
 using testing::sample_settings;
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_all(const fs::path& p, const std::string& data) {
-  std::ofstream out(p, std::ios::binary);
-  out << data;
-}
+using testing::read_all;
+using testing::write_all;
 
 // Canvas ids change with every drawing; the rest of a document must not.
 Value without_canvas_ids(Value doc) {

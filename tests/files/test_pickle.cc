@@ -21,6 +21,7 @@
 
 #include "files/pickle_reader.h"
 #include "files/pickle_writer.h"
+#include "tests/support/test_files.h"
 
 extern char** environ;
 
@@ -34,51 +35,20 @@ const std::string kCases = std::string(VEMMO_SOURCE_DIR) + "/tests/files/pickle_
 
 // ---- Helpers
 
+using testing::TempDir;
 std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return testing::read_all(p);
 }
-
 void write_file(const fs::path& p, const std::string& data) {
-  std::ofstream out(p, std::ios::binary);
-  out << data;
+  testing::write_all(p, data);
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string name = (fs::temp_directory_path() / "vemmo_pickle_XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = name;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// Runs a program found on PATH with an argument vector; its stdout and stderr go to `log`.
-// Returns its exit status, or -1 when it could not run or did not exit.
+// Runs a program with an argument vector; its output and errors go to `log` together.
 int run(const std::vector<std::string>& args, const fs::path& log) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  TempDir dir("vemmo_run");
+  testing::RunResult r = testing::run(args, dir);
+  testing::write_all(log, r.out + r.err);
+  return r.status;
 }
 
 Value list(std::initializer_list<Value> items) {

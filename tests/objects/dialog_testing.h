@@ -90,16 +90,6 @@ class DialogTest : public EditorTest {
   std::string focus() { return tk().str({"focus"}); }
   bool exists(const std::string& w) { return tk().integer({"winfo", "exists", w}) != 0; }
 
-  // Replaces the content of an entry or text field.
-  void fill(const std::string& w, const std::string& text) {
-    if (tk().str({"winfo", "class", w}) == "Text") {
-      tk().call({w, "delete", "1.0", "end"});
-      tk().call({w, "insert", "1.0", text});
-    } else {
-      tk().call({w, "delete", 0, "end"});
-      tk().call({w, "insert", 0, text});
-    }
-  }
   std::string content(const std::string& w) {
     if (tk().str({"winfo", "class", w}) == "Text") return tk().str({w, "get", "1.0", "end-1c"});
     return tk().str({w, "get"});

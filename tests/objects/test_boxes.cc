@@ -4,40 +4,14 @@
 #include "edit/undo.h"
 #include "objects/box_ui.h"
 #include "tests/support/editor_fixture.h"
-#include "text/tategaki.h"
 
 namespace vemmo::testing {
 namespace {
 
 class BoxTest : public EditorTest {
  protected:
-  // A registered box on a cell with its texts laid out as the dialog would.
   std::shared_ptr<Vemmo> place(const Cell& cell, const std::array<std::string, 5>& t = {}) {
-    auto b = std::make_shared<Vemmo>(
-        std::vector<double>{double(cell[0]), double(cell[1]), double(cell[2]), double(cell[3])},
-        ed().doc.default_box_styles);
-    b->set_font_size_style(ed().doc.tatefont);
-    b->absid = ed().doc.registry.getabsid();
-    set_texts(*b, t);
-    ed().boxes->mkkukei(*b);
-    ed().doc.registry.append(b, b->kuid, b->absid);
-    ed().boxes->show_vemmo(*b);
-    ed().boxes->show_diagline(*b);
-    ed().boxes->set_tag_bind(*b);
-    update();
-    return b;
-  }
-  static void set_texts(Vemmo& b, const std::array<std::string, 5>& t) {
-    b.zoku = t[0];
-    b.name = t[1];
-    b.birth = t[2];
-    b.die = t[3];
-    b.addr = t[4];
-    b.tate_zoku = zentategaki(t[0]);
-    b.tate_name = Columns{true, memotatenaka(t[1])};
-    b.tate_birth = tatedatestr(t[2]);
-    b.tate_die = tatedatestr(t[3]);
-    b.tate_addr = Columns{true, memotatenaka(t[4])};
+    return place_box(cell, t);
   }
   // Positions of a box's text items of one field, in creation order.
   std::vector<std::pair<double, double>> items(const Vemmo& b, const char* field) {
@@ -64,16 +38,7 @@ class BoxTest : public EditorTest {
     answer_next_dialog([this, t, ok](const std::string& top) {
       const std::string body = top + ".body";
       const char* names[] = {".zoku", ".name", ".birth", ".die", ".addr"};
-      for (int i = 0; i < 5; ++i) {
-        std::string w = body + names[i];
-        if (tk().str({"winfo", "class", w}) == "Entry") {
-          tk().call({w, "delete", 0, "end"});
-          tk().call({w, "insert", 0, t[i]});
-        } else {
-          tk().call({w, "delete", "1.0", "end"});
-          tk().call({w, "insert", "1.0", t[i]});
-        }
-      }
+      for (int i = 0; i < 5; ++i) fill(body + names[i], t[i]);
       tk().call({top + (ok ? ".box.ok" : ".box.cancel"), "invoke"});
     });
   }

@@ -19,18 +19,7 @@ Value rv(const Coords& c) {
 class LineTest : public EditorTest {
  protected:
   // A registered box without texts on cell column col, row row.
-  std::shared_ptr<Vemmo> place(int col, int row) {
-    const double x = xmargin + col * xttl, y = ymargin + row * yttl;
-    auto b = std::make_shared<Vemmo>(std::vector<double>{x, y, x + xsize, y + ysize},
-                                     ed().doc.default_box_styles);
-    b->set_font_size_style(ed().doc.tatefont);
-    b->absid = ed().doc.registry.getabsid();
-    ed().boxes->mkkukei(*b);
-    ed().doc.registry.append(b, b->kuid, b->absid);
-    ed().boxes->set_tag_bind(*b);
-    update();
-    return b;
-  }
+  std::shared_ptr<Vemmo> place(int col, int row) { return place_box(cell_of(col, row)); }
 
   // A click in the sheet's corner, where nothing answers: the next press is never taken for the
   // second half of a double click, which would open a box's text dialog.

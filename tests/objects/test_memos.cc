@@ -26,16 +26,6 @@ class MemoTest : public EditorTest {
  protected:
   tk::Canvas& sheet() { return *ed().canvas; }
   bool exists(const std::string& w) { return tk().integer({"winfo", "exists", w}) != 0; }
-  // Replaces the content of an entry or text field.
-  void fill(const std::string& w, const std::string& text) {
-    if (tk().str({"winfo", "class", w}) == "Text") {
-      tk().call({w, "delete", "1.0", "end"});
-      tk().call({w, "insert", "1.0", text});
-    } else {
-      tk().call({w, "delete", 0, "end"});
-      tk().call({w, "insert", 0, text});
-    }
-  }
   // Picks a colour in the toolkit's colour chooser once it holds the input, noting its title.
   void answer_color_chooser(const std::string& color, std::string* title) {
     answer_next_dialog([this, color, title](const std::string& w) {
@@ -70,20 +60,6 @@ class MemoTest : public EditorTest {
     ed().doc.registry.append(m, 0, m->absid);
     update();
     return m;
-  }
-
-  // A registered box without texts on a cell.
-  std::shared_ptr<Vemmo> place_box(const Cell& cell) {
-    auto b = std::make_shared<Vemmo>(
-        std::vector<double>{double(cell[0]), double(cell[1]), double(cell[2]), double(cell[3])},
-        ed().doc.default_box_styles);
-    b->set_font_size_style(ed().doc.tatefont);
-    b->absid = ed().doc.registry.getabsid();
-    ed().boxes->mkkukei(*b);
-    ed().doc.registry.append(b, b->kuid, b->absid);
-    ed().boxes->set_tag_bind(*b);
-    update();
-    return b;
   }
 
   std::vector<long> ids(const std::string& tag) { return sheet().find_withtag(tag); }

@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "app/operations.h"
+#include "objects/box_ui.h"
+#include "text/tategaki.h"
 
 namespace vemmo::testing {
 
@@ -47,6 +49,44 @@ void EditorTest::start(const Chkres& chkres, const std::function<void(Editor&)>&
 
 void EditorTest::update() {
   interp_->update();
+}
+
+std::shared_ptr<Vemmo> EditorTest::place_box(const Cell& cell,
+                                             const std::optional<std::array<std::string, 5>>& t) {
+  auto b = std::make_shared<Vemmo>(
+      std::vector<double>{double(cell[0]), double(cell[1]), double(cell[2]), double(cell[3])},
+      ed().doc.default_box_styles);
+  b->set_font_size_style(ed().doc.tatefont);
+  b->absid = ed().doc.registry.getabsid();
+  if (t) {
+    b->zoku = (*t)[0];
+    b->name = (*t)[1];
+    b->birth = (*t)[2];
+    b->die = (*t)[3];
+    b->addr = (*t)[4];
+    b->tate_zoku = zentategaki(b->zoku);
+    b->tate_name = Columns{true, memotatenaka(b->name)};
+    b->tate_birth = tatedatestr(b->birth);
+    b->tate_die = tatedatestr(b->die);
+    b->tate_addr = Columns{true, memotatenaka(b->addr)};
+  }
+  ed().boxes->mkkukei(*b);
+  ed().doc.registry.append(b, b->kuid, b->absid);
+  if (t) ed().boxes->show_vemmo(*b);
+  ed().boxes->show_diagline(*b);
+  ed().boxes->set_tag_bind(*b);
+  update();
+  return b;
+}
+
+void EditorTest::fill(const std::string& w, const std::string& text) {
+  if (interp_->str({"winfo", "class", w}) == "Text") {
+    interp_->call({w, "delete", "1.0", "end"});
+    interp_->call({w, "insert", "1.0", text});
+  } else {
+    interp_->call({w, "delete", 0, "end"});
+    interp_->call({w, "insert", 0, text});
+  }
 }
 
 void EditorTest::event(const std::string& widget, const std::string& ev, tk::Args options) {

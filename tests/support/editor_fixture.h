@@ -11,6 +11,7 @@
 #include "app/check_platform.h"
 #include "app/editor.h"
 #include "app/tk/interp.h"
+#include "objects/vemmo.h"
 
 namespace vemmo::testing {
 
@@ -29,6 +30,17 @@ class EditorTest : public ::testing::Test {
   Editor& ed() { return *editor_; }
   tk::Interp& tk() { return *interp_; }
   tk::Canvas& canvas() { return *editor_->canvas; }
+
+  // A registered box on a cell, made without its dialog. With texts, they are laid out as the
+  // dialog would and drawn; without, the box has no text items.
+  std::shared_ptr<Vemmo> place_box(const Cell& cell,
+                                   const std::optional<std::array<std::string, 5>>& texts = {});
+  static Cell cell_of(int col, int row) {
+    return {xmargin + col * xttl, ymargin + row * yttl, xmargin + col * xttl + xsize,
+            ymargin + row * yttl + ysize};
+  }
+  // Replaces the content of an entry or text field.
+  void fill(const std::string& widget, const std::string& text);
 
   // Processes pending events.
   void update();
