@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Runs every benchmark of the project against its floor, under a virtual X server.
 set -euo pipefail
-build=${1:-build}
 here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-build}" && pwd)
 run() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Start-up to the first idle loop, against a plain wish window.
 run python3 "$here/bench/startup.py" "$build/bench/bench_startup_app" "$here/bench/startup_floor.tcl"
-for b in "$build"/bench/bench_*; do
-  case "$b" in *bench_startup_app) continue ;; esac
-  [ -x "$b" ] && run "$b"
-done
-for s in "$here"/bench/*.sh; do
-  [ -e "$s" ] && bash "$s" "$build"
-done
-exit 0
+# Opening and drawing a large document, against a plain Tk script making the same items.
+run "$build/bench/bench_open_draw"
+# The document codec, against python3's own pickle on the same file.
+"$build/bench/bench_pickle" --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
+python3 "$here/bench/bench_pickle_py.py" bench_pickle_doc.sav --reps 15
