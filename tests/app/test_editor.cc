@@ -204,7 +204,12 @@ TEST_F(EnvironmentTest, ToolsOnThePathEnableTheExports) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.os + " with " + std::to_string(c.tools.size()) + " tools");
     std::ostringstream console;
-    PlatformProbe probe{c.os, make_tool_dir(c.tools), {8, 6, 13}};
+    // The check reads the PATH of the process, as at start-up.
+    std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", make_tool_dir(c.tools).c_str(), 1);
+    PlatformProbe probe = probe_platform();
+    setenv("PATH", saved_path.c_str(), 1);
+    probe.os = c.os;  // the system name as another platform would report it
     Chkres chk = start_check(probe, console);
     EXPECT_EQ(console.str(), "");
     EXPECT_EQ(chk.run, true);
@@ -227,7 +232,10 @@ TEST_F(EnvironmentTest, ToolsOnThePathEnableTheExports) {
     auto rows = env_rows();
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[0], std::make_pair(std::string("os"), c.os));
-    EXPECT_EQ(rows[1], std::make_pair(std::string("Tcl/Tk"), std::string("8.6.13")));
+    EXPECT_EQ(rows[1],
+              std::make_pair(std::string("Tcl/Tk"), std::to_string(probe.version[0]) + "." +
+                                                        std::to_string(probe.version[1]) + "." +
+                                                        std::to_string(probe.version[2])));
     EXPECT_EQ(rows[2].second, "インストール済み");
     EXPECT_EQ(rows[3].second, "インストール済み");
     EXPECT_EQ(rows[4], std::make_pair(std::string("Inkscape"), std::string(c.ink)));
