@@ -289,7 +289,7 @@ void Editor::install_bindings() {
                },
                "press") +
                " %x %y"});
-  const char* ctx_event = cursys == "Darwin" ? "<ButtonRelease-2>" : "<ButtonRelease-3>";
+  const char* ctx_event = context_menu_event();
   tk.call({"bind", canvas_path, ctx_event,
            "+" +
                cmd(
@@ -420,6 +420,11 @@ void Editor::set_entry_state(const std::string& menu, const std::string& label, 
       return;
     }
   }
+}
+
+RegistryEntry* Editor::current_entry() {
+  auto ids = canvas->find_withtag("current");
+  return ids.empty() ? nullptr : doc.registry.find_by_cid(ids.front());
 }
 
 void Editor::post_popup(const std::string& menu, long x_root, long y_root) {

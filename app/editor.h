@@ -121,6 +121,12 @@ class Editor {
 
   // Enables or disables a menu entry by its label; entries not offered are skipped.
   void set_entry_state(const std::string& menu, const std::string& label, bool enabled);
+  // The event that opens context menus: the middle button's release on macOS, else the right's.
+  const char* context_menu_event() const {
+    return cursys == "Darwin" ? "<ButtonRelease-2>" : "<ButtonRelease-3>";
+  }
+  // The registry entry whose main canvas item is under the pointer, or null.
+  RegistryEntry* current_entry();
   // Posts a context menu at a screen position with its first entry under the pointer.
   void post_popup(const std::string& menu, long x_root, long y_root);
   // Shows the fatal registry error and ends the event loop.

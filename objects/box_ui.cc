@@ -357,7 +357,7 @@ void Boxes::set_tag_bind(Vemmo&) {
   if (bound_canvas_ == ed_.canvas.get()) return;
   bound_canvas_ = ed_.canvas.get();
   auto& c = *ed_.canvas;
-  const char* ctx = ed_.cursys == "Darwin" ? "<ButtonRelease-2>" : "<ButtonRelease-3>";
+  const char* ctx = ed_.context_menu_event();
   c.tag_bind("box", "<Button-1>", press_cmd_ + " %x %y");
   c.tag_bind("box", "<Button1-Motion>", motion_cmd_ + " %x %y");
   c.tag_bind("box", "<ButtonRelease-1>", release_cmd_);
@@ -366,13 +366,10 @@ void Boxes::set_tag_bind(Vemmo&) {
 }
 
 std::shared_ptr<Vemmo> Boxes::current_box(bool rect_only) {
-  auto& c = *ed_.canvas;
-  auto ids = c.find_withtag("current");
-  if (ids.empty()) return nullptr;
-  if (auto* e = ed_.doc.registry.find_by_cid(ids.front()))
+  if (auto* e = ed_.current_entry())
     if (auto b = std::dynamic_pointer_cast<Vemmo>(e->obj)) return b;
   if (rect_only) return nullptr;
-  for (const auto& t : c.gettags(ids.front())) {
+  for (const auto& t : ed_.canvas->gettags("current")) {
     if (t.size() > 4 && t.compare(t.size() - 4, 4, "atrb") == 0)
       return find(std::stoll(t.substr(0, t.size() - 4)));
   }

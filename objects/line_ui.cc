@@ -71,9 +71,7 @@ Lines::Lines(Editor& ed) : ed_(ed) {
   // scan Tk's whole binding table.
   auto with_line = [this](auto f) {
     return [this, f](const tk::CallArgs& a) {
-      auto ids = ed_.canvas->find_withtag("current");
-      if (ids.empty()) return;
-      if (auto* e = ed_.doc.registry.find_by_cid(ids.front()))
+      if (auto* e = ed_.current_entry())
         if (auto l = std::dynamic_pointer_cast<Setsuzoku>(e->obj)) f(*l, a);
     };
   };
@@ -195,7 +193,7 @@ void Lines::set_tag_bind(Setsuzoku&) {
   if (bound_canvas_ == ed_.canvas.get()) return;
   bound_canvas_ = ed_.canvas.get();
   auto& c = *ed_.canvas;
-  const char* ctx = ed_.cursys == "Darwin" ? "<ButtonRelease-2>" : "<ButtonRelease-3>";
+  const char* ctx = ed_.context_menu_event();
   c.tag_bind("line", "<Button-1>", press_cmd_ + " %x %y");
   c.tag_bind("line", "<Button1-Motion>", motion_cmd_ + " %x %y");
   c.tag_bind("line", "<ButtonRelease-1>", release_cmd_);

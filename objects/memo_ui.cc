@@ -345,8 +345,7 @@ void Memos::set_tag_bind(MemoText& m) {
   c.tag_bind(own, "<Button1-Motion>", motion_cmd_ + id + " %x %y");
   c.tag_bind(own, "<ButtonRelease-1>", release_cmd_ + id);
   c.tag_bind(own, "<Double-Button-1>", double_cmd_ + id);
-  c.tag_bind(own, ed_.cursys == "Darwin" ? "<ButtonRelease-2>" : "<ButtonRelease-3>",
-             popup_cmd_ + id + " %X %Y");
+  c.tag_bind(own, ed_.context_menu_event(), popup_cmd_ + id + " %X %Y");
 }
 
 void Memos::enter(MemoText& m) {
