@@ -82,16 +82,23 @@ bool Editor::psout_enabled(const Chkres& c) {
 }
 
 void Editor::build() {
+  // No error may reach the user in English, or end the program with the document unsaved.
   tk.set_exception_handler([this](std::exception_ptr ep) {
     try {
       std::rethrow_exception(ep);
     } catch (const RegistryError&) {
       fatal_registry_error();
-      return true;
+    } catch (const std::exception& e) {
+      unexpected_error(e.what());
     } catch (...) {
-      return false;
+      unexpected_error("unknown error");
     }
+    return true;
   });
+  // Errors of Tcl code itself (Tk's own bindings) come here instead of Tk's English dialog.
+  tk.call({"interp", "bgerror", "",
+           cmd([this](const tk::CallArgs& a) { unexpected_error(a.size() > 0 ? a.str(0) : ""); },
+               "bgerror")});
   tk.call({"wm", "withdraw", root});
   // The display font is settled here while the window is hidden; the built-in font stands.
   doc.default_box_styles = box_init_style();
@@ -120,20 +127,64 @@ void Editor::fill_menu(const std::string& menu, const std::vector<MenuEntry>& en
       tk.call({menu, "add", "separator"});
     } else if (e.op) {
       auto f = e.op;
-      tk.call({menu, "add", "command", "-label", e.label, "-command",
-               cmd([f](const tk::CallArgs&) { f(); }, "menu")});
+      tk::Args words{menu,
+                     "add",
+                     "command",
+                     "-label",
+                     e.label,
+                     "-command",
+                     cmd([f](const tk::CallArgs&) { f(); }, "menu")};
+      if (!e.accelerator.empty()) {
+        words.emplace_back("-accelerator");
+        words.emplace_back(e.accelerator);
+      }
+      tk.call(words);
     }
   }
+}
+
+long Editor::last_index(const std::string& menu) {
+  std::string end = tk.str({menu, "index", "end"});
+  return end == "none" ? -1 : tk.integer({menu, "index", "end"});
+}
+
+void Editor::tidy_menu(const std::string& menu) {
+  // Entries of operations not built are left out; their separators must not stand alone.
+  bool after_entry = false;
+  for (long i = 0; i <= last_index(menu);) {
+    if (tk.str({menu, "type", i}) != "separator") {
+      after_entry = true;
+      ++i;
+      continue;
+    }
+    bool next_is_entry = i < last_index(menu) && tk.str({menu, "type", i + 1}) != "separator";
+    if (!after_entry || !next_is_entry) {
+      tk.call({menu, "delete", i});
+      continue;
+    }
+    after_entry = false;
+    ++i;
+  }
+}
+
+bool Editor::has_command_entry(const std::string& menu) {
+  for (long i = 0; i <= last_index(menu); ++i) {
+    std::string type = tk.str({menu, "type", i});
+    if (type == "command" || type == "radiobutton" || type == "checkbutton") return true;
+    if (type == "cascade" && has_command_entry(tk.str({menu, "entrycget", i, "-menu"})))
+      return true;
+  }
+  return false;
 }
 
 void Editor::build_menus() {
   tk.call({"menu", menu_bar, "-tearoff", 0});
 
   tk.call({"menu", file_menu, "-tearoff", 0});
-  fill_menu(file_menu, {{"新規", op("init_vemmo")},
-                        {"開く", op("loadfrom")},
-                        {"上書き保存", op("saveover")},
-                        {"名前を付けて保存", op("saveas")},
+  fill_menu(file_menu, {{"新規", op("init_vemmo"), false, "Ctrl+N"},
+                        {"開く", op("loadfrom"), false, "Ctrl+O"},
+                        {"上書き保存", op("saveover"), false, "Ctrl+S"},
+                        {"名前を付けて保存", op("saveas"), false, "Ctrl+Shift+S"},
                         {"", {}, true},
                         {"SVG出力", op("svgout")},
                         {"PDF出力", op("pdfout")},
@@ -141,7 +192,8 @@ void Editor::build_menus() {
                         {"", {}, true},
                         {"分割印刷用PS出力", op("psout")},
                         {"", {}, true},
-                        {"終了", [this] { to_destroy(); }}});
+                        {"終了", [this] { to_destroy(); }, false, "Ctrl+Q"}});
+  tidy_menu(file_menu);
   // The outputs that need external programs stay disabled for the whole run without them.
   for (const auto& [label, name, enabled] :
        {std::tuple{"PDF出力", "pdfout", pdf_enabled(chkres)},
@@ -153,7 +205,9 @@ void Editor::build_menus() {
       {menu_bar, "add", "cascade", "-label", "F)ファイル", "-underline", 0, "-menu", file_menu});
 
   tk.call({"menu", edit_menu, "-tearoff", 0});
-  fill_menu(edit_menu, {{"元に戻す", op("undo")}, {"", {}, true}, {"全体移動", op("mov_all")}});
+  fill_menu(
+      edit_menu,
+      {{"元に戻す", op("undo"), false, "Ctrl+Z"}, {"", {}, true}, {"全体移動", op("mov_all")}});
   if (op("box_style_all") || op("edit_box_default_style")) {
     std::string styles = std::string(edit_menu) + ".boxstyle";
     tk.call({"menu", styles, "-tearoff", 0});
@@ -167,6 +221,7 @@ void Editor::build_menus() {
     fill_menu(font_menu, {{"「" + doc.tatefont + "」を変更する", op("changedispfont")}});
     tk.call({edit_menu, "add", "cascade", "-label", "表示フォンt", "-menu", font_menu});
   }
+  tidy_menu(edit_menu);
   tk.call({menu_bar, "add", "cascade", "-label", "E)編集", "-underline", 0, "-menu", edit_menu});
 
   tk.call({"menu", mode_menu, "-tearoff", 0});
@@ -178,13 +233,17 @@ void Editor::build_menus() {
   radio(mode_menu, "Line追加", "Lin");
   radio(mode_menu, "Memo追加", "Tex");
   tk.call({mode_menu, "add", "separator"});
-  std::string rc = std::string(mode_menu) + ".rc";
-  tk.call({"menu", rc, "-tearoff", 0});
-  radio(rc, "挿入モード", "RcIns");
-  radio(rc, "削除モード", "RcRmv");
-  tk.call({mode_menu, "add", "cascade", "-label", "行・列", "-menu", rc});
+  // The row and column modes are offered only when their commands exist.
+  if (onercins || onercrmv) {
+    std::string rc = std::string(mode_menu) + ".rc";
+    tk.call({"menu", rc, "-tearoff", 0});
+    if (onercins) radio(rc, "挿入モード", "RcIns");
+    if (onercrmv) radio(rc, "削除モード", "RcRmv");
+    tk.call({mode_menu, "add", "cascade", "-label", "行・列", "-menu", rc});
+  }
   tk.call({mode_menu, "add", "separator"});
   radio(mode_menu, "削除モード", "Del");
+  tidy_menu(mode_menu);
   tk.call({menu_bar, "add", "cascade", "-label", label_str, "-underline", 0, "-menu", mode_menu});
 
   tk.call({"menu", help_menu, "-tearoff", 0});
@@ -192,8 +251,13 @@ void Editor::build_menus() {
             {{"バージョン", [this] { verinfo(); }}, {"実行環境", [this] { showenv(); }}});
   tk.call({menu_bar, "add", "cascade", "-label", "H)ヘルプ", "-underline", 0, "-menu", help_menu});
 
-  // Bound before the menu is installed: the window's copy of the menu takes the bindings then.
-  tk.call({"bind", menu_bar, "<Button-1>", cmd([this](const tk::CallArgs&) { pre_menu_bar(); })});
+  // A press on the menu bar never reaches a binding of the menu bar itself (the window shows a
+  // copy of it), and the keyboard opens menus without any press: every menu of the bar runs
+  // pre_menu_bar as it is about to be shown instead.
+  std::string pre = cmd([this](const tk::CallArgs&) { pre_menu_bar(); }, "pre_menu_bar");
+  for (const char* m : {file_menu, edit_menu, mode_menu, help_menu})
+    tk.call({m, "configure", "-postcommand", pre});
+  tk.call({"bind", menu_bar, "<Button-1>", pre});
   tk.call({root, "configure", "-menu", menu_bar});
 }
 
@@ -243,6 +307,9 @@ void Editor::build_context_menus() {
   fill_menu(onecolumn_pop_menu, {{"１列挿入", rc_entry(onercins, "column")},
                                  {"", {}, true},
                                  {"１列削除", rc_entry(onercrmv, "column")}});
+  for (const char* m :
+       {popup_menu, paste_menu, memo_pop_menu, line_pop_menu, onerow_pop_menu, onecolumn_pop_menu})
+    tidy_menu(m);
 }
 
 void Editor::build_sheet() {
@@ -281,6 +348,25 @@ void Editor::scroll(const char* view, long units) {
 
 void Editor::install_bindings() {
   tk.call({"bind", root, "<Escape>", cmd([this](const tk::CallArgs&) { key_ev(); }, "key_ev")});
+  // Shortcuts act as their menu entries do: the menu bar's steps first, then the entry, if enabled.
+  auto shortcut = [this](const char* menu, const char* label) {
+    return cmd([this, menu, label](const tk::CallArgs&) { invoke_entry(menu, label); }, "shortcut");
+  };
+  struct Key {
+    const char* sequence;
+    const char* menu;
+    const char* label;
+  };
+  // With Caps Lock the plain shortcuts arrive as capitals; Shift+Ctrl+S is Save As.
+  for (const Key& k :
+       {Key{"<Control-Key-z>", edit_menu, "元に戻す"},
+        Key{"<Control-Key-Z>", edit_menu, "元に戻す"}, Key{"<Control-Key-n>", file_menu, "新規"},
+        Key{"<Control-Key-N>", file_menu, "新規"}, Key{"<Control-Key-o>", file_menu, "開く"},
+        Key{"<Control-Key-O>", file_menu, "開く"}, Key{"<Control-Key-s>", file_menu, "上書き保存"},
+        Key{"<Control-Key-S>", file_menu, "上書き保存"},
+        Key{"<Control-Shift-Key-S>", file_menu, "名前を付けて保存"},
+        Key{"<Control-Key-q>", file_menu, "終了"}, Key{"<Control-Key-Q>", file_menu, "終了"}})
+    tk.call({"bind", root, k.sequence, shortcut(k.menu, k.label)});
   // One canvas press binding dispatches to the ordered list of the modes' handlers.
   tk.call({"bind", canvas_path, "<Button-1>",
            cmd(
@@ -381,14 +467,18 @@ void Editor::to_destroy() {
       case tk::Answer::kCancel:
         return;
       case tk::Answer::kYes:
-        if (!(saveas && saveas()) && backup_save) backup_save();
+        if (!(saveas && saveas()) && backup_save && !backup_save()) return keep_open_notice();
         break;
       case tk::Answer::kNo:
-        if (backup_save) backup_save();
+        if (backup_save && !backup_save()) return keep_open_notice();
         break;
     }
   }
   tk.call({"destroy", root});
+}
+
+void Editor::keep_open_notice() {
+  tk::show_error(tk, "バックアップエラー", kKeepOpenText);
 }
 
 void Editor::verinfo() {
@@ -412,14 +502,51 @@ void Editor::showenv() {
 }
 
 void Editor::set_entry_state(const std::string& menu, const std::string& label, bool enabled) {
-  long last = tk.str({menu, "index", "end"}) == "none" ? -1 : tk.integer({menu, "index", "end"});
+  long i = entry_index(menu, label);
+  if (i >= 0) tk.call({menu, "entryconfigure", i, "-state", enabled ? "normal" : "disabled"});
+}
+
+long Editor::entry_index(const std::string& menu, const std::string& label) {
+  if (!tk.integer({"winfo", "exists", menu})) return -1;
+  long last = last_index(menu);
   for (long i = 0; i <= last; ++i) {
     if (tk.str({menu, "type", i}) == "separator") continue;
-    if (tk.str({menu, "entrycget", i, "-label"}) == label) {
-      tk.call({menu, "entryconfigure", i, "-state", enabled ? "normal" : "disabled"});
-      return;
-    }
+    if (tk.str({menu, "entrycget", i, "-label"}) == label) return i;
   }
+  return -1;
+}
+
+void Editor::invoke_entry(const std::string& menu, const std::string& label) {
+  // A dialog holding the grab keeps shortcuts from the main window.
+  pre_menu_bar();
+  long i = entry_index(menu, label);
+  if (i < 0 || tk.str({menu, "entrycget", i, "-state"}) == "disabled") return;
+  tk.call({menu, "invoke", i});
+}
+
+void Editor::cancel_waiting() {
+  for (auto& h : menu_bar_hooks) h();
+  line_target.clear();
+  cur_insta.reset();
+}
+
+void Editor::unexpected_error(const std::string& detail) {
+  // An error while the message is up (or while backing up) must not loop.
+  if (in_error_) return;
+  in_error_ = true;
+  try {
+    if (report_error) {
+      report_error(detail);
+    } else {
+      tk::show_error(tk, "エラー",
+                     "予期しないエラーが発生したため、操作を中断しました。\n"
+                     "文書はそのまま残っています。念のため保存し直してください。\n\n（" +
+                         detail + "）");
+      if (safety_backup) safety_backup();
+    }
+  } catch (...) {
+  }
+  in_error_ = false;
 }
 
 RegistryEntry* Editor::current_entry() {
@@ -428,8 +555,9 @@ RegistryEntry* Editor::current_entry() {
 }
 
 void Editor::post_popup(const std::string& menu, long x_root, long y_root) {
-  // A menu whose operations are all missing has nothing to offer.
-  if (tk.str({menu, "index", "end"}) == "none") return;
+  // A menu whose operations are all missing has nothing to offer; an empty posted menu would
+  // still take the next click.
+  if (!has_command_entry(menu)) return;
   tk.call({"tk_popup", menu, x_root, y_root, 0});
 }
 

@@ -50,9 +50,12 @@ class HandlerList {
 
 // One entry of a menu table; an entry whose operation is not built is left out.
 struct MenuEntry {
+  MenuEntry(std::string l, std::function<void()> f, bool sep = false, std::string accel = "")
+      : label(std::move(l)), op(std::move(f)), separator(sep), accelerator(std::move(accel)) {}
   std::string label;
   std::function<void()> op;  // empty: the entry is not offered
   bool separator = false;
+  std::string accelerator;  // the shortcut shown beside the label
 };
 
 class Editor {
@@ -107,15 +110,30 @@ class Editor {
   std::vector<std::function<void()>> menu_bar_hooks;  // pre_menu_bar, after the undo entry
   std::function<bool()> undo_available;               // enables "元に戻す"
   std::function<bool()> saveas;                       // to_destroy's "Yes"
-  std::function<void()> backup_save;                  // to_destroy's "No"
-  std::function<void()> on_fatal;                     // before the program ends on a fatal error
+  std::function<bool()> backup_save;    // to_destroy's "No"; false when no backup could be written
+  std::function<void()> on_fatal;       // before the program ends on a fatal error
+  std::function<void()> safety_backup;  // a backup that keeps the document open and modified
+  // Replaces the message of an unexpected error (tests record it instead).
+  std::function<void(const std::string& detail)> report_error;
   std::function<void(double x, double y, long x_root, long y_root)> canbtn3;
   std::function<void(const std::string& kind)> onercins;
   std::function<void(const std::string& kind)> onercrmv;
 
   void pre_menu_bar();
+  // Ends every waiting state: a half-chosen line, a waiting box-memo operation, the menu target.
+  void cancel_waiting();
+  // An error nobody expected: the user is told in Japanese and the editor goes on.
+  void unexpected_error(const std::string& detail);
+  // Runs a menu entry as a click on it would (nothing when it is disabled or missing).
+  void invoke_entry(const std::string& menu, const std::string& label);
   void key_ev();
   void to_destroy();
+  // Neither the save nor the backup could be written: the document stays open.
+  void keep_open_notice();
+  static constexpr const char* kKeepOpenText =
+      "文書を保存できず、バックアップファイルも書き出せませんでした。\n"
+      "作業内容を失わないよう、文書は閉じずにそのまま残します。\n"
+      "保存先を変えて「名前を付けて保存」してください。";
   void verinfo();
   void showenv();
 
@@ -170,11 +188,16 @@ class Editor {
   void build_sheet();
   void install_bindings();
   void fill_menu(const std::string& menu, const std::vector<MenuEntry>& entries);
+  void tidy_menu(const std::string& menu);
+  bool has_command_entry(const std::string& menu);
+  long last_index(const std::string& menu);  // -1 for an empty menu
+  long entry_index(const std::string& menu, const std::string& label);
   std::function<void()> op(const std::string& name);
   std::string cmd(std::function<void(const tk::CallArgs&)> cb, std::string_view hint = "cb");
   void scroll(const char* view, long units);
 
   std::vector<std::string> commands_;
+  bool in_error_ = false;
 };
 
 }  // namespace vemmo

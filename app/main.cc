@@ -2,13 +2,54 @@
 #include <tk.h>
 
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #include "app/check_platform.h"
 #include "app/editor.h"
 #include "app/operations.h"
 #include "app/tk/interp.h"
+#include "app/version.h"
+#include "files/doc_commands.h"
 
-int main(int, char** argv) {
+namespace {
+
+constexpr const char* kUsage =
+    "使い方: vemmo_svg [文書ファイル]\n"
+    "  相続関係図エディタを起動します。文書ファイルを指定すると、それを開いた状態で始まります。\n"
+    "  --version  バージョンを表示して終了します\n"
+    "  --help     この説明を表示して終了します\n"
+    "\n"
+    "Usage: vemmo_svg [DOCUMENT]\n"
+    "  Starts the inheritance diagram editor, with DOCUMENT opened when one is given.\n"
+    "  --version  print the version and exit\n"
+    "  --help     print this help and exit\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string document;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "--version") {
+      std::cout << vemmo::version << '\n';
+      return 0;
+    }
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (a == "--" && i + 1 < argc) {
+      document = argv[i + 1];
+      break;
+    }
+    if (a.starts_with("-") || !document.empty()) {
+      std::cerr << kUsage;
+      return 2;
+    }
+    document = argv[i];
+  }
+
   vemmo::Chkres chkres = vemmo::start_check(vemmo::probe_platform(), std::cout);
   if (!chkres.run.value_or(false)) return 0;
   try {
@@ -16,6 +57,13 @@ int main(int, char** argv) {
     vemmo::Editor editor(*interp, chkres);
     vemmo::install_operations(editor);
     editor.build();
+    if (!document.empty()) {
+      // Opened from the event loop, so its messages and errors are handled as a menu's are.
+      interp->call(
+          {"after", "idle", interp->command([&editor, document](const vemmo::tk::CallArgs&) {
+             editor.files->open_file(document);
+           })});
+    }
     Tk_MainLoop();
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';

@@ -62,9 +62,12 @@ class Registry {
   size_t vemmo_idx(Absid aid) const;
   DocObject& vemmo_insta(Absid aid) { return *entries_[vemmo_idx(aid)].obj; }
   CanvasId vemmo_canvasid(Absid aid) const { return entries_[vemmo_idx(aid)].cid; }
+  // An entry of another kind than asked for is as inconsistent as a missing one.
   template <typename T>
   T& insta(Absid aid) {
-    return dynamic_cast<T&>(vemmo_insta(aid));
+    T* obj = dynamic_cast<T*>(&vemmo_insta(aid));
+    if (obj == nullptr) throw RegistryError(aid);
+    return *obj;
   }
 
   // The absid counter: the next absid to hand out; it only grows within a document.

@@ -69,14 +69,25 @@ DocFiles::DocFiles(Editor& ed) : ed_(ed), backups_(program_dir()) {
   ed_.ops["saveover"] = [this] { saveover(); };
   ed_.ops["saveas"] = [this] { saveas(); };
   ed_.saveas = [this] { return saveas(); };
-  ed_.backup_save = [this] { backup_save(); };
+  ed_.backup_save = [this] { return backup_save(); };
   // The document may be inconsistent here, yet the user's work must outlive the program.
   ed_.on_fatal = [this] {
     if (ed_.doc.registry.empty()) return;
     try {
-      auto r =
-          backups_.backup_save(true, [this](const std::string& p) { return write_to(p, true); });
-      if (r == Backups::Result::kNoFolder) save_failed(ed_.tk);
+      if (!write_backup([this](const std::string& p) {
+            return write_to(p, {.tolerant = true, .quiet = true});
+          }))
+        save_failed(ed_.tk);
+    } catch (const std::exception&) {
+    }
+  };
+  // After an unexpected error the document stays open; a copy is kept in case it goes worse.
+  ed_.safety_backup = [this] {
+    if (ed_.doc.registry.empty()) return;
+    try {
+      write_backup([this](const std::string& p) {
+        return write_to(p, {.tolerant = true, .quiet = true, .keep_flag = true});
+      });
     } catch (const std::exception&) {
     }
   };
@@ -90,12 +101,13 @@ std::string DocFiles::get_fname_with_fpath(const std::string& fpath, const std::
 }
 
 bool DocFiles::saveto(const std::string& savefile) {
-  return write_to(savefile.empty() ? filepathname_ : savefile, false);
+  return write_to(savefile.empty() ? filepathname_ : savefile, {});
 }
 
-bool DocFiles::write_to(const std::string& path, bool tolerant) {
+bool DocFiles::write_to(const std::string& path, WriteMode mode) {
+  const bool tolerant = mode.tolerant;
   if (ed_.doc.registry.empty()) {
-    nothing_to_save(ed_.tk);
+    if (!mode.quiet) nothing_to_save(ed_.tk);
     return false;
   }
   try {
@@ -118,13 +130,13 @@ bool DocFiles::write_to(const std::string& path, bool tolerant) {
     write_document(path, ed_.doc.registry.entries(), s);
   } catch (const RegistryError&) {
     if (!tolerant) throw;  // an inconsistent registry is fatal, and the fatal path backs up
-    save_failed(ed_.tk);
+    if (!mode.quiet) save_failed(ed_.tk);
     return false;
   } catch (const std::exception&) {
-    save_failed(ed_.tk);
+    if (!mode.quiet) save_failed(ed_.tk);
     return false;
   }
-  ed_.clear_modified();
+  if (!mode.keep_flag) ed_.clear_modified();
   return true;
 }
 
@@ -148,16 +160,31 @@ bool DocFiles::saveas() {
   std::string path = filepathname_.empty() ? ed_.tk.str({"tk_getSaveFile", "-parent", Editor::root})
                                            : get_fname_with_fpath(filepathname_, ".sav");
   if (path.empty()) return false;
+  // The name becomes the document's only once the file is there: a failed write keeps the
+  // previous name, title and folder.
+  if (!saveto(path)) return false;
   filepathname_ = path;
-  bool ok = saveto();
   set_title_for(path);
-  return ok;
+  return true;
 }
 
-void DocFiles::backup_save() {
-  const bool drawn = !ed_.canvas->find_withtag("vemmo").empty();
-  auto r = backups_.backup_save(drawn, [this](const std::string& p) { return saveto(p); });
-  if (r == Backups::Result::kNoFolder) save_failed(ed_.tk);
+bool DocFiles::write_backup(const std::function<bool(const std::string&)>& writer) {
+  if (backups_.backup_save(true, writer) == Backups::Result::kWritten) return true;
+  // The folder beside the program may be full or read-only: the per-user folder is next.
+  const std::string user = backups_.user_folder ? backups_.user_folder() : "";
+  if (user.empty() || backups_.bkfdir == user) return false;
+  Backups fallback(path_dirname(user));
+  fallback.clock = backups_.clock;
+  fallback.user_folder = [user] { return user; };  // made with its parents when missing
+  return fallback.backup_save(true, writer) == Backups::Result::kWritten;
+}
+
+bool DocFiles::backup_save() {
+  if (ed_.canvas->find_withtag("vemmo").empty()) return true;  // nothing drawn, nothing to keep
+  if (write_backup([this](const std::string& p) { return write_to(p, {.quiet = true}); }))
+    return true;
+  save_failed(ed_.tk);
+  return false;
 }
 
 void DocFiles::set_title_for(const std::string& path) {
@@ -181,15 +208,23 @@ bool DocFiles::init_vemmo() {
     switch (
         tk::ask_yes_no_cancel(ed_.tk, "保存確認", "処理を続行する前に\n変更内容を保存しますか？")) {
       case tk::Answer::kYes:
-        if (!saveas() && ed_.is_modified()) backup_save();
+        if (!saveas() && ed_.is_modified() && !backup_save()) {
+          ed_.keep_open_notice();
+          return false;
+        }
         break;
       case tk::Answer::kNo:
-        backup_save();
+        if (!backup_save()) {
+          ed_.keep_open_notice();
+          return false;
+        }
         break;
       case tk::Answer::kCancel:
         return false;
     }
   }
+  // Nothing of the old document may stay waiting: a chosen line end, a box-memo operation.
+  ed_.cancel_waiting();
   ed_.doc.registry.clear();
   ed_.doc.registry.set_absidnow(1);
   filepathname_.clear();

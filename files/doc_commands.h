@@ -33,8 +33,9 @@ class DocFiles {
   bool saveto(const std::string& savefile = "");
   // The save-file dialog proposing fpath's folder and name with ext; "" when cancelled.
   std::string get_fname_with_fpath(const std::string& fpath, const std::string& ext);
-  // Writes a backup file when anything is drawn.
-  void backup_save();
+  // Writes a backup file when anything is drawn: beside the program, else in the per-user
+  // folder. False (after telling the user) when it could be written nowhere.
+  bool backup_save();
 
   const std::string& filepathname() const { return filepathname_; }
   Backups& backups() { return backups_; }
@@ -46,8 +47,14 @@ class DocFiles {
   std::function<void(const std::string& family)> set_font_name;
 
  private:
-  // tolerant: positions that cannot be refreshed are taken as stored (the fatal error path).
-  bool write_to(const std::string& path, bool tolerant);
+  struct WriteMode {
+    bool tolerant = false;   // positions that cannot be refreshed are taken as stored
+    bool quiet = false;      // no message on failure (the caller tells the user)
+    bool keep_flag = false;  // the modified flag stays as it is (a safety copy)
+  };
+  bool write_to(const std::string& path, WriteMode mode);
+  // A backup through writer, retried in the per-user folder; true when written.
+  bool write_backup(const std::function<bool(const std::string&)>& writer);
   bool document_drawable(const LoadedDocument& d);
   void set_title_for(const std::string& path);
   void clear_sheet();

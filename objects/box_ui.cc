@@ -378,9 +378,12 @@ std::shared_ptr<Vemmo> Boxes::current_box(bool rect_only) {
 
 void Boxes::pressed(Vemmo& b, double x, double y) {
   setcoords(b);
+  armed_.reset();
   const std::string mode = ed_.mode();
   if (mode == "Nor") {
+    // The press that completes a box-memo link is no drag.
     if (ed_.boxmemo_flg) return;
+    armed_ = b.absid;
     b.skuid = ed_.canvas->create_rectangle(b.kukei, {"-outline", "gray"});
     b.skukei = b.kukei;
     b.x = x;
@@ -397,7 +400,7 @@ void Boxes::pressed(Vemmo& b, double x, double y) {
 void Boxes::dragging(Vemmo& b, double evx, double evy) {
   b.evx = evx;
   b.evy = evy;
-  if (ed_.mode() != "Nor" || !b.x) return;
+  if (ed_.mode() != "Nor" || !b.x || armed_ != b.absid) return;
   auto& c = *ed_.canvas;
   double xmov = snap_step(evx, xmargin, xttl, xsize, b.kukei[0]);
   double ymov = snap_step(evy, ymargin, yttl, ysize, b.kukei[1]);
@@ -434,6 +437,7 @@ void Boxes::dragging(Vemmo& b, double evx, double evy) {
 }
 
 void Boxes::b1release(Vemmo& b) {
+  if (armed_ == b.absid) armed_.reset();
   if (ed_.mode() != "Nor") return;
   if (!b.skukei.empty()) {
     if (b.skuid) ed_.canvas->remove(*b.skuid);
@@ -520,11 +524,21 @@ void Boxes::register_undo() {
     auto restored = Vemmo::from_value(r.data);
     auto& reg = ed_.doc.registry;
     auto& entry = reg.entries()[reg.vemmo_idx(restored->absid)];
-    ed_.canvas->remove(entry.cid);
-    ed_.canvas->remove(tag(restored->absid, "atrb"));
-    ed_.canvas->remove(tag(restored->absid, "diag"));
+    auto& c = *ed_.canvas;
+    // The box goes back to its place in the stacking order, under the memos and lines above it.
+    const long below = c.find_below(entry.cid);
+    c.remove(entry.cid);
+    c.remove(tag(restored->absid, "atrb"));
+    c.remove(tag(restored->absid, "diag"));
     entry.obj = restored;
     redraw(*restored);
+    if (below != 0) {
+      c.raise(restored->kuid, below);
+    } else {
+      c.lower(restored->kuid);
+    }
+    c.raise(tag(restored->absid, "diag"), restored->kuid);
+    c.raise(tag(restored->absid, "atrb"), restored->kuid);
   };
   u.on("CHG", "BOX", replace);
   u.on("REPLACE", "BOX", replace);

@@ -90,6 +90,8 @@ class Boxes {
   std::map<std::string, tk::Obj> fonts_;
   const tk::Canvas* bound_canvas_ = nullptr;  // font objects by description
   std::string press_cmd_, motion_cmd_, release_cmd_, double_cmd_, popup_cmd_;
+  // The box whose last press in standard mode started a drag: only it may move.
+  std::optional<Absid> armed_;
 };
 
 }  // namespace vemmo

@@ -298,6 +298,12 @@ void Lines::draw_line() {
   auto& t = ed_.line_target;
   if (t.size() != 2) return;
   const LineTarget first = t[0], second = t[1];
+  // An end picked before an undo or a deletion may be gone: the pick is dropped quietly.
+  auto& reg = ed_.doc.registry;
+  if (!reg.find(first.absid) || !reg.find(second.absid)) {
+    line_cancel();
+    return;
+  }
   // A marriage line is always the parent end of the route.
   LineTarget fst = first, snd = second;
   if (fst.kind() == KukeiOBJ && snd.kind() == LineOBJ) std::swap(fst, snd);

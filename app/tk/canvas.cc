@@ -64,6 +64,13 @@ void Canvas::lower(const Obj& tag) {
 void Canvas::lower(const Obj& tag, const Obj& below) {
   interp_.call({path_obj_, sub("lower"), tag, below});
 }
+void Canvas::raise(const Obj& tag, const Obj& above) {
+  interp_.call({path_obj_, sub("raise"), tag, above});
+}
+long Canvas::find_below(const Obj& tag) {
+  auto ids = interp_.to_longs(interp_.call({path_obj_, sub("find"), "below", tag}));
+  return ids.empty() ? 0 : ids.front();
+}
 void Canvas::raise(const Obj& tag) {
   interp_.call({path_obj_, sub("raise"), tag});
 }

@@ -39,6 +39,7 @@ class Canvas {
   void lower(const Obj& tag);
   void lower(const Obj& tag, const Obj& below);
   void raise(const Obj& tag);
+  void raise(const Obj& tag, const Obj& above);
   void remove(const Obj& tag);  // the canvas "delete"
 
   std::vector<long> find_overlapping(double x0, double y0, double x1, double y1);
@@ -46,6 +47,8 @@ class Canvas {
   std::vector<long> find_closest(double x, double y, double halo = -1);
   std::vector<long> find_withtag(const Obj& tag);
   std::vector<long> find_all();
+  // The item just below this one in the stacking order, 0 at the bottom.
+  long find_below(const Obj& tag);
 
   void set_scrollregion(double x0, double y0, double x1, double y1);
   double canvasx(double wx);

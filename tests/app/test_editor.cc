@@ -62,7 +62,11 @@ TEST_F(MainWindowTest, EachModeSetsItsLabelAndColours) {
 }
 
 TEST_F(MainWindowTest, ModeMenuEntriesWriteTheMode) {
-  start();
+  // The row and column modes are offered once their commands exist.
+  start(linux_chkres(), [](Editor& e) {
+    if (!e.onercins) e.onercins = [](const std::string&) {};
+    if (!e.onercrmv) e.onercrmv = [](const std::string&) {};
+  });
   tk().call({Editor::mode_menu, "invoke", 1});
   EXPECT_EQ(ed().mode(), "Box");
   tk().call({std::string(Editor::mode_menu) + ".rc", "invoke", 1});
@@ -283,9 +287,13 @@ class CloseTest : public MainWindowTest {
   int backups = 0;
   int saves = 0;
   bool save_result = false;
+  bool backup_result = true;
   void start_with_hooks() {
     start(linux_chkres(), [this](Editor& e) {
-      e.backup_save = [this] { ++backups; };
+      e.backup_save = [this] {
+        ++backups;
+        return backup_result;
+      };
       e.saveas = [this] {
         ++saves;
         return save_result;

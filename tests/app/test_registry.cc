@@ -56,6 +56,13 @@ TEST(Registry, LookupsAndCounter) {
   EXPECT_TRUE(r.has_cid(23));
 
   EXPECT_THROW(r.vemmo_idx(7), RegistryError);
+  // A reference that names an object of another kind (a memo's boxid naming a line) is as
+  // inconsistent as a missing one, and takes the same fatal path.
+  struct Other : DocObject {
+    Other() : DocObject("line") {}
+  };
+  EXPECT_NO_THROW(r.insta<Thing>(1));
+  EXPECT_THROW(r.insta<Other>(1), RegistryError);
   EXPECT_TRUE(r.remove(1));
   EXPECT_FALSE(r.remove(1));
   EXPECT_THROW(r.vemmo_insta(1), RegistryError);

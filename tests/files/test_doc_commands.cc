@@ -329,7 +329,8 @@ TEST_F(DocFilesTest, AFailedSaveKeepsTheOldFileAndTheFlag) {
   EXPECT_EQ(read_all(a), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1);
 
-  // Save As to a new name that cannot be written: the title names the file, the flag stays.
+  // Save As to a new name that cannot be written: the document keeps its name and title, so
+  // the next Save writes the old file and the next Save As proposes its folder.
   message_boxes.clear();
   {
     FailingRename failing;
@@ -338,11 +339,22 @@ TEST_F(DocFilesTest, AFailedSaveKeepsTheOldFileAndTheFlag) {
     EXPECT_FALSE(files().saveas());
   }
   expect_message("セーブエラー", "データ保存に失敗しました");
-  EXPECT_EQ(title(), "相続関係図：b.sav（" + path("b.sav") + "）");
+  EXPECT_EQ(title(), "相続関係図：a.sav（" + a + "）");
+  EXPECT_EQ(files().filepathname(), a);
   EXPECT_TRUE(ed().is_modified());
   EXPECT_FALSE(fs::exists(path("b.sav")));
+  message_boxes.clear();
+  Proposed proposed;
+  choose_file("", &proposed);
+  EXPECT_FALSE(files().saveas());
+  EXPECT_EQ(proposed.name, "a.sav");
+  EXPECT_EQ(proposed.folder, dir_);
+  files().saveover();
+  EXPECT_TRUE(message_boxes.empty());
+  EXPECT_FALSE(ed().is_modified());
 
   // A full disk.
+  ed().set_modified();
   message_boxes.clear();
   answer_message_box("ok");
   EXPECT_FALSE(files().saveto("/dev/full"));
@@ -472,6 +484,86 @@ TEST_F(DocFilesTest, ClosingWithoutSavingWritesABackup) {
   EXPECT_FALSE(window_exists());
   ASSERT_EQ(backups().size(), 1u);
   EXPECT_EQ(file_value(backups()[0]), sample_value());
+}
+
+// A disk that takes no new file under one folder (or anywhere, without a folder).
+class FullDisk : public FileSystem {
+ public:
+  explicit FullDisk(std::string under = "") : under_(std::move(under)) {}
+  int open(const std::string& path, int flags, mode_t mode, int& fd) override {
+    if ((flags & O_CREAT) && path.rfind(under_, 0) == 0) return ENOSPC;
+    return FileSystem::open(path, flags, mode, fd);
+  }
+
+ private:
+  std::string under_;
+};
+
+TEST_F(DocFilesTest, ABackupThatCannotBeWrittenBesideTheProgramGoesToTheUserFolder) {
+  begin();
+  const std::string user = path("home/vemmo_svg/vemmo_unsaved");
+  files().backups().user_folder = [user] { return user; };
+  files().open_file(sample_file());
+  ed().set_modified();
+  FullDisk full(backup_folder());
+  ScopedFileSystem seam(full);
+  answer_message_box("no");
+  ed().to_destroy();
+  EXPECT_FALSE(window_exists());
+  EXPECT_TRUE(backups().empty());
+  ASSERT_EQ(std::distance(fs::directory_iterator(user), {}), 1);
+  EXPECT_EQ(file_value(fs::directory_iterator(user)->path().string()), sample_value());
+}
+
+// With the disk full, neither the save nor the backup can be written: the document stays open.
+class KeepOpenTest : public DocFilesTest {
+ protected:
+  void check_kept_open(const std::function<void()>& act) {
+    begin();
+    files().open_file(sample_file());
+    ed().set_modified();
+    message_boxes.clear();
+    {
+      FullDisk full;
+      ScopedFileSystem seam(full);
+      act();
+    }
+    ASSERT_TRUE(window_exists());
+    ASSERT_GE(message_boxes.size(), 2u);
+    expect_message("バックアップエラー", Editor::kKeepOpenText);
+    EXPECT_EQ(message_boxes[message_boxes.size() - 2].message, "データ保存に失敗しました");
+    EXPECT_EQ(editor_document(), sample_value());
+    EXPECT_TRUE(ed().is_modified());
+    EXPECT_TRUE(backups().empty());
+  }
+  // Answers the save error and then the notice that the document stays.
+  void answer_errors() {
+    answer_then("ok", [this] { answer_message_box("ok"); });
+  }
+};
+
+TEST_F(KeepOpenTest, QuitAnsweredNo) {
+  check_kept_open([this] {
+    answer_then("no", [this] { answer_errors(); });
+    ed().to_destroy();
+  });
+}
+
+TEST_F(KeepOpenTest, QuitAnsweredYesAndTheSaveFails) {
+  check_kept_open([this] {
+    answer_then("yes", [this] {
+      choose_file(path("b.sav"), nullptr,
+                  [this] { answer_then("ok", [this] { answer_errors(); }); });
+    });
+    ed().to_destroy();
+  });
+}
+
+TEST_F(KeepOpenTest, NewAnsweredNo) {
+  check_kept_open([this] {
+    answer_then("no", [this] { answer_errors(); });
+    EXPECT_FALSE(files().init_vemmo());
+  });
 }
 
 TEST_F(DocFilesTest, TheFatalRegistryErrorWritesABackupFirst) {

@@ -164,6 +164,13 @@ TEST(CalcLineCoords, Routes) {
        point(160, 30),
        box(cell(1, 1)),
        {160, 30, 160, 240, 230, 240, 230, 280}},
+      // r = ysize: the bottom edge of row 1 counts as the gap below it, so the line runs down
+      // to the gap below row 2.
+      {"point exactly on a row's bottom edge",
+       "oyako",
+       point(300, 430),
+       box(cell(1, 3)),
+       {300, 430, 300, 700, 230, 700, 230, 740}},
       {"point in the gap below a row",
        "oyako",
        point(300, 230),

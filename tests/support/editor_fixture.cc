@@ -1,10 +1,14 @@
 // The editor test fixture.
 #include "tests/support/editor_fixture.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <thread>
 
 #include "app/operations.h"
 #include "objects/box_ui.h"
+#include "tests/support/test_files.h"
 #include "text/tategaki.h"
 
 namespace vemmo::testing {
@@ -42,6 +46,10 @@ void EditorTest::TearDown() {
 void EditorTest::start(const Chkres& chkres, const std::function<void(Editor&)>& prepare) {
   editor_ = std::make_unique<Editor>(*interp_, chkres);
   install_operations(*editor_);
+  // An unexpected error fails the test instead of waiting on its message box.
+  editor_->report_error = [this](const std::string& detail) {
+    background_errors.push_back(detail);
+  };
   if (prepare) prepare(*editor_);
   editor_->build();
   update();
@@ -140,10 +148,20 @@ void EditorTest::answer_next_dialog(std::function<void(const std::string&)> acti
                                     int deadline_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
   auto name = std::make_shared<std::string>();
+  // A dialog that already holds the grab now (the one that opens the next, say a colour
+  // chooser) is not the next one: on a slow machine the poll can come before the new one
+  // takes the grab. Windows are told apart by their X id, as a closed dialog's path is reused.
+  auto window_id = [this](const std::string& w) {
+    return w.empty() || !interp_->integer({"winfo", "exists", w})
+               ? std::string()
+               : interp_->str({"winfo", "id", w});
+  };
+  const std::string before = window_id(interp_->str({"grab", "current"}));
   *name = interp_->command(
-      [this, action, deadline, name](const tk::CallArgs&) {
+      [this, action, deadline, name, before, window_id](const tk::CallArgs&) {
         std::string g = interp_->str({"grab", "current"});
-        if (!g.empty() && interp_->integer({"winfo", "ismapped", g})) {
+        if (!g.empty() && interp_->integer({"winfo", "ismapped", g}) &&
+            (before.empty() || window_id(g) != before)) {
           interp_->delete_command(*name);
           action(g);
           return;
@@ -168,6 +186,88 @@ void EditorTest::answer_message_box(const std::string& button) {
     message_boxes.push_back(s);
     interp_->call({top + "." + button, "invoke"});
   });
+}
+
+void EditorTest::settle(int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  do {
+    update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < until);
+}
+
+void EditorTest::xdo(const std::vector<std::string>& args) {
+  TempDir dir("vemmo_xdo");
+  std::vector<std::string> words{"xdotool"};
+  words.insert(words.end(), args.begin(), args.end());
+  RunResult r = run(words, dir);
+  ASSERT_EQ(r.status, 0) << "xdotool failed: " << r.err;
+  settle();
+}
+
+std::pair<long, long> EditorTest::screen_point(double x, double y) {
+  long rx = interp_->integer({"winfo", "rootx", Editor::canvas_path});
+  long ry = interp_->integer({"winfo", "rooty", Editor::canvas_path});
+  return {rx + static_cast<long>(x - canvas().canvasx(0)),
+          ry + static_cast<long>(y - canvas().canvasy(0))};
+}
+
+std::pair<long, long> EditorTest::menubar_point(int i) {
+  const std::string bar = shown_menu(Editor::menu_bar);
+  long x0 = interp_->integer({bar, "xposition", i});
+  long x1 = i < interp_->integer({bar, "index", "end"})
+                ? interp_->integer({bar, "xposition", i + 1})
+                : x0 + 40;
+  return {interp_->integer({"winfo", "rootx", bar}) + (x0 + x1) / 2,
+          interp_->integer({"winfo", "rooty", bar}) + 8};
+}
+
+std::string EditorTest::shown_menu(const std::string& menu) {
+  // Tk names the window's copy of ".menubar" ".#menubar", and of ".menubar.edit"
+  // ".#menubar.#menubar#edit".
+  const std::string bar = Editor::menu_bar;
+  if (menu == bar) return ".#menubar";
+  std::string rest = menu.substr(bar.size() + 1);
+  for (char& c : rest)
+    if (c == '.') c = '#';
+  return ".#menubar.#menubar#" + rest;
+}
+
+void EditorTest::real_click(std::pair<long, long> p, int button) {
+  xdo({"mousemove", std::to_string(p.first), std::to_string(p.second)});
+  xdo({"click", std::to_string(button)});
+}
+
+void EditorTest::real_key(const std::string& keys) {
+  // Without a window manager the focus follows the pointer: keep it over the window.
+  auto [x, y] = screen_point(canvas().canvasx(0) + 400, canvas().canvasy(0) + 300);
+  xdo({"mousemove", std::to_string(x), std::to_string(y)});
+  // A posted menu keeps the keyboard focus; taking it away would send the key elsewhere.
+  if (interp_->str({"grab", "current"}).empty()) {
+    interp_->call({"focus", "-force", "."});
+    settle(50);
+  }
+  xdo({"key", keys});
+}
+
+bool EditorTest::posted(const std::string& menu) {
+  for (const std::string& m :
+       {menu, menu.rfind(Editor::menu_bar, 0) == 0 ? shown_menu(menu) : menu}) {
+    if (interp_->integer({"winfo", "exists", m}) && interp_->integer({"winfo", "ismapped", m}))
+      return true;
+  }
+  return false;
+}
+
+void EditorTest::close_menus() {
+  // Escape closes a posted menu as a user closes it, leaving Tk's menu state clean.
+  std::string g = interp_->str({"grab", "current"});
+  if (!g.empty() && interp_->str({"winfo", "class", g}) == "Menu") {
+    xdo({"key", "Escape"});
+    g = interp_->str({"grab", "current"});
+  }
+  if (!g.empty()) interp_->call({"grab", "release", g});
+  settle(50);
 }
 
 }  // namespace vemmo::testing

@@ -67,6 +67,27 @@ class EditorTest : public ::testing::Test {
 
   std::vector<std::string> background_errors;
 
+  // Real input through the X server (xdotool), as a user's mouse and keyboard give it; the
+  // events are processed before it returns.
+  void xdo(const std::vector<std::string>& args);
+  // Processes events for a while, so that events sent by another program arrive.
+  void settle(int ms = 150);
+  // The screen point of a sheet position in the current view.
+  std::pair<long, long> screen_point(double x, double y);
+  // The screen point of the middle of menu-bar entry i on the bar the window shows.
+  std::pair<long, long> menubar_point(int i);
+  // The copy of a menu-bar menu that the window shows (entry states are kept in step with it).
+  std::string shown_menu(const std::string& menu);
+  // A real click (button 1 or 3) at a screen point.
+  void real_click(std::pair<long, long> p, int button = 1);
+  // A real key press (xdotool key names, e.g. "ctrl+z", "alt+e", "Escape"), with the main
+  // window focused.
+  void real_key(const std::string& keys);
+  // Whether a menu (or its shown copy) is posted.
+  bool posted(const std::string& menu);
+  // Unposts whatever menu is up and releases its grab.
+  void close_menus();
+
  private:
   std::unique_ptr<tk::Interp> interp_;
   std::unique_ptr<Editor> editor_;
