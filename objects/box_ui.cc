@@ -150,10 +150,11 @@ void Boxes::add_vemmo(double x, double y) {
   }
 }
 
-std::shared_ptr<Vemmo> Boxes::make_box(const Cell& cell, int paste) {
+std::shared_ptr<Vemmo> Boxes::make_box(const Cell& cell, int paste, const CopyBuf* buf) {
   auto box = std::make_shared<Vemmo>(
       std::vector<double>{double(cell[0]), double(cell[1]), double(cell[2]), double(cell[3])},
       ed_.doc.default_box_styles);
+  if (paste && buf) box->paste_from(*buf, paste);
   box->set_font_size_style(ed_.doc.tatefont);
   mkkukei(*box);
   if (!ed_.undo_flg()) box->absid = ed_.doc.registry.getabsid();
@@ -163,6 +164,11 @@ std::shared_ptr<Vemmo> Boxes::make_box(const Cell& cell, int paste) {
   vemmo_edit(*box, paste);
   ed_.set_modified();
   return box;
+}
+
+void Boxes::replace_paste(Vemmo& b, const CopyBuf& buf, int opt) {
+  b.paste_from(buf, opt);
+  show_chg_style(b);
 }
 
 // ---- drawing ----
@@ -520,11 +526,22 @@ void Boxes::register_undo() {
     auto restored = Vemmo::from_value(r.data);
     auto& reg = ed_.doc.registry;
     auto& entry = reg.entries()[reg.vemmo_idx(restored->absid)];
-    ed_.canvas->remove(entry.cid);
-    ed_.canvas->remove(tag(restored->absid, "atrb"));
-    ed_.canvas->remove(tag(restored->absid, "diag"));
+    auto& c = *ed_.canvas;
+    // The restored box takes the old one's place in the stacking order: memos and lines drawn
+    // over the box must not vanish under its new rectangle.
+    const std::string below = ed_.tk.str({c.path(), "find", "below", entry.cid});
+    c.remove(entry.cid);
+    c.remove(tag(restored->absid, "atrb"));
+    c.remove(tag(restored->absid, "diag"));
     entry.obj = restored;
     redraw(*restored);
+    for (const std::string& items : {tag(restored->absid, "diag"), tag(restored->absid, "atrb"),
+                                     std::to_string(restored->kuid)})
+      if (below.empty()) {
+        c.lower(items);
+      } else {
+        ed_.tk.call({c.path(), "raise", items, below});
+      }
   };
   u.on("CHG", "BOX", replace);
   u.on("REPLACE", "BOX", replace);
