@@ -297,6 +297,48 @@ TEST_F(ClipboardTest, ThreeModesOntoABoxAndIntoAFreeCellEachUndoneInOneStep) {
                "again");
 }
 
+TEST_F(ClipboardTest, BoxMenuEntriesInOrderAndTheirStatesAtPosting) {
+  start();
+  std::vector<std::string> expected{"編集", "コピー", "貼り付け"};
+  if (ed().ops.count("popstyle")) expected.push_back("スタイル");  // comes with the looks dialog
+  for (const char* e : {"-", "連動メモ追加", "-", "削除"}) expected.push_back(e);
+  std::vector<std::string> entries;
+  for (long i = 0; i <= tk().integer({Editor::popup_menu, "index", "end"}); ++i)
+    entries.push_back(tk().str({Editor::popup_menu, "type", i}) == "separator"
+                          ? "-"
+                          : tk().str({Editor::popup_menu, "entrycget", i, "-label"}));
+  EXPECT_EQ(entries, expected);
+  EXPECT_EQ(tk().str({Editor::popup_menu, "type", "貼り付け"}), "cascade");
+  EXPECT_EQ(tk().str({Editor::paste_menu, "type", 0}), "cascade");
+  EXPECT_EQ(tk().str({Editor::paste_menu, "entrycget", 0, "-label"}), "貼り付け");
+  for (const char* menu : {kBoxPaste, kCellPaste})
+    for (int opt : {with_style, no_style, only_style})
+      EXPECT_EQ(tk().str({menu, "entrycget", opt - 1, "-label"}), label_of(opt));
+
+  auto b = place_box(cell_of(1, 0));
+  struct Case {
+    const char* mode;
+    bool copied;
+  };
+  const Case cases[] = {{"Nor", false}, {"Box", false},  {"Lin", false},  {"Tex", true},
+                        {"Del", true},  {"RcIns", true}, {"RcRmv", true}, {"Nor", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + (c.copied ? " copied" : ""));
+    ed().set_mode(c.mode);
+    if (c.copied && !ed().enable_paste) {
+      ed().cur_insta = b;
+      choose(Editor::popup_menu, "コピー");
+    }
+    box_menu(*b);
+    EXPECT_EQ(state(Editor::popup_menu, "貼り付け"), c.copied ? "normal" : "disabled");
+    EXPECT_EQ(state(Editor::popup_menu, "連動メモ追加"),
+              std::string(c.mode) == "Nor" ? "normal" : "disabled");
+    for (const char* e : {"編集", "コピー", "削除"})
+      EXPECT_EQ(state(Editor::popup_menu, e), "normal");
+  }
+  EXPECT_EQ(ed().doc.registry.size(), 1u);
+}
+
 TEST_F(ClipboardTest, PastingIntoATakenCellDoesNothing) {
   start();
   auto a = place_box(cell_of(0, 0), Texts{"", "太郎", "", "", ""});
