@@ -26,8 +26,6 @@ class Clipboard {
   // over a free cell that no object is near.
   void canbtn3(double x, double y, long x_root, long y_root);
 
-  const std::optional<CopyBuf>& copy_buf() const { return copy_buf_; }
-
  private:
   // The click that posted the empty-cell menu, in window coordinates.
   struct Click {
