@@ -2,6 +2,7 @@
 #include "app/operations.h"
 
 #include "app/editor.h"
+#include "edit/clipboard.h"
 #include "edit/undo.h"
 #include "files/doc_commands.h"
 #include "objects/box_ui.h"
@@ -21,6 +22,23 @@ void install_operations(Editor& ed) {
   ed.add_vemmo = [&ed](double x, double y) { ed.boxes->add_vemmo(x, y); };
   ed.ops["popedit"] = [&ed] { ed.boxes->popedit(); };
   ed.ops["popdelete"] = [&ed] { ed.boxes->popdelete(); };
+
+  // The menus' lambdas own the clipboard; it lives as long as the editor's operations.
+  auto clipboard = std::make_shared<Clipboard>(ed);
+  ed.ops["copytobuffer"] = [clipboard] { clipboard->copytobuffer(); };
+  ed.ops["clear_copybuf"] = [clipboard] { clipboard->clear_copybuf(); };
+  for (auto [suffix, opt] : {std::pair{"_with_style", with_style}, std::pair{"_no_style", no_style},
+                             std::pair{"_only_style", only_style}}) {
+    ed.ops[std::string("paste_on_box") + suffix] = [clipboard, opt] {
+      clipboard->paste_on_box(opt);
+    };
+    ed.ops[std::string("pastefrombuf") + suffix] = [clipboard, opt] {
+      clipboard->pastefrombuf(opt);
+    };
+  }
+  ed.canbtn3 = [clipboard](double x, double y, long x_root, long y_root) {
+    clipboard->canbtn3(x, y, x_root, y_root);
+  };
 }
 
 }  // namespace vemmo

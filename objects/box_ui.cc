@@ -150,10 +150,11 @@ void Boxes::add_vemmo(double x, double y) {
   }
 }
 
-std::shared_ptr<Vemmo> Boxes::make_box(const Cell& cell, int paste) {
+std::shared_ptr<Vemmo> Boxes::make_box(const Cell& cell, int paste, const CopyBuf* buf) {
   auto box = std::make_shared<Vemmo>(
       std::vector<double>{double(cell[0]), double(cell[1]), double(cell[2]), double(cell[3])},
       ed_.doc.default_box_styles);
+  if (paste && buf) box->paste_from(*buf, paste);
   box->set_font_size_style(ed_.doc.tatefont);
   mkkukei(*box);
   if (!ed_.undo_flg()) box->absid = ed_.doc.registry.getabsid();
@@ -163,6 +164,11 @@ std::shared_ptr<Vemmo> Boxes::make_box(const Cell& cell, int paste) {
   vemmo_edit(*box, paste);
   ed_.set_modified();
   return box;
+}
+
+void Boxes::replace_paste(Vemmo& b, const CopyBuf& buf, int opt) {
+  b.paste_from(buf, opt);
+  show_chg_style(b);
 }
 
 // ---- drawing ----

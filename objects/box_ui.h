@@ -11,17 +11,13 @@
 #include "app/registry.h"
 #include "app/tk/canvas.h"
 #include "app/tk/interp.h"
+#include "edit/copy_buf.h"
 #include "edit/undo_stack.h"
 #include "objects/vemmo.h"
 
 namespace vemmo {
 
 class Editor;
-
-// Paste options of a box made from the clipboard.
-inline constexpr int with_style = 1;
-inline constexpr int no_style = 2;
-inline constexpr int only_style = 3;
 
 class Boxes {
  public:
@@ -31,7 +27,10 @@ class Boxes {
   // Box mode: a press on a free cell creates a box and opens its text dialog.
   void add_vemmo(double x, double y);
   // The box constructor's steps: style, fonts, rectangle, absid, diagonals, bindings, dialog.
-  std::shared_ptr<Vemmo> make_box(const Cell& cell, int paste = 0);
+  // A paste option takes texts and/or style from buf and opens no dialog.
+  std::shared_ptr<Vemmo> make_box(const Cell& cell, int paste = 0, const CopyBuf* buf = nullptr);
+  // Takes texts and/or style from the clipboard onto this box and shows them.
+  void replace_paste(Vemmo& b, const CopyBuf& buf, int opt);
 
   // Drawing.
   void mkkukei(Vemmo& b);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "edit/copy_buf.h"
+
 namespace vemmo {
 
 Vemmo::Vemmo(const std::vector<double>& zahyo, const BoxStyleRecord& style) : Vemmo() {
@@ -55,6 +57,54 @@ BoxLooksResult Vemmo::looks() const {
   r.diagptrn = diagptrn;
   r.diagcolor = diagcolor;
   return r;
+}
+
+BoxStyleRecord Vemmo::style_record() const {
+  BoxStyleRecord r;
+  r.texts = {
+      TextStyle{size_zoku, zoku_bold, zoku_italic}, TextStyle{size_name, name_bold, name_italic},
+      TextStyle{size_birth, birth_bold, birth_italic}, TextStyle{size_die, die_bold, die_italic},
+      TextStyle{size_addr, addr_bold, addr_italic}};
+  r.dashptn = dashptn;
+  r.outlinewidth = outlinewidth;
+  r.colors = {zoku_color, name_color, birth_color, die_color, addr_color, outline_color, bg_color};
+  r.diagline = diagline;
+  r.diagwidth = diagwidth;
+  r.diagptrn = diagptrn;
+  r.diagcolor = diagcolor;
+  return r;
+}
+
+CopyBuf Vemmo::copy_buf() const {
+  return CopyBuf{{zoku, name, birth, die, addr},
+                 tate_zoku,
+                 tate_name,
+                 tate_birth,
+                 tate_die,
+                 tate_addr,
+                 style_record()};
+}
+
+void Vemmo::from_buf_without_style(const CopyBuf& buf) {
+  zoku = buf.texts[0];
+  name = buf.texts[1];
+  birth = buf.texts[2];
+  die = buf.texts[3];
+  addr = buf.texts[4];
+  tate_zoku = buf.tate_zoku;
+  tate_name = buf.tate_name;
+  tate_birth = buf.tate_birth;
+  tate_die = buf.tate_die;
+  tate_addr = buf.tate_addr;
+}
+
+void Vemmo::from_buf_style(const CopyBuf& buf) {
+  style_from(buf.style);
+}
+
+void Vemmo::paste_from(const CopyBuf& buf, int opt) {
+  if (pastes_texts(opt)) from_buf_without_style(buf);
+  if (pastes_style(opt)) from_buf_style(buf);
 }
 
 void Vemmo::set_font_size_style(const std::string& tatefont) {

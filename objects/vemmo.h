@@ -14,6 +14,8 @@
 
 namespace vemmo {
 
+struct CopyBuf;
+
 struct Vemmo : DocObject {
   Vemmo() : DocObject("box") {}
   // A new box on a cell, styled from the default style record.
@@ -57,6 +59,12 @@ struct Vemmo : DocObject {
   void style_from(const BoxStyleRecord& r);
   void get_result(const BoxLooksResult& r);
   BoxLooksResult looks() const;
+  BoxStyleRecord style_record() const;
+  // The clipboard's copy of this box; and taking texts, style or both (a paste option) from one.
+  CopyBuf copy_buf() const;
+  void from_buf_without_style(const CopyBuf& buf);
+  void from_buf_style(const CopyBuf& buf);
+  void paste_from(const CopyBuf& buf, int opt);
   // The five font fields for the display font family.
   void set_font_size_style(const std::string& tatefont);
   // The five texts in dialog order.
