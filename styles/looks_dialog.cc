@@ -15,10 +15,12 @@ constexpr const char* kColorNames[8] = {"続柄", "氏名", "生年月日", "死
 constexpr const char* kRule = "───────────────────";
 constexpr const char* kDiagLabels[4] = {"なし", "左下り", "右下り", "両方"};
 
-// A whole number written in half-width digits, as far as an int holds it.
+// A whole number written in half-width digits. "既定値に設定する" reads the fields without the
+// checks of OK; more than three digits would ask the X server for glyphs of thousands of pixels,
+// so such a text counts as no number.
 std::optional<int> whole(std::string_view text) {
   std::string t = detail::strip(text);
-  if (t.empty() || t.size() > 9) return std::nullopt;
+  if (t.empty() || t.size() > 3) return std::nullopt;
   for (char c : t)
     if (c < '0' || c > '9') return std::nullopt;
   return std::stoi(t);

@@ -313,5 +313,47 @@ TEST_F(LooksDialogTest, ResetButtonsAndSettingTheDefault) {
   EXPECT_EQ(ed().doc.default_box_styles, box_init_style());
 }
 
+TEST_F(LooksDialogTest, SettingTheDefaultReadsTheFieldsWithoutTheChecksOfOk) {
+  start();
+  auto b = place_box(cell_of(0, 0), kTexts);
+  struct Case {
+    std::string field, text;
+    bool taken;
+    std::function<bool(const BoxStyleRecord&)> holds;  // what the default then shows
+  };
+  const Case cases[] = {
+      {D::size_field(0), "0", true, [](const auto& r) { return r.texts[0].size == 0; }},
+      {D::size_field(1), " 150 ", true, [](const auto& r) { return r.texts[1].size == 150; }},
+      {D::outwidth_field, "0", true, [](const auto& r) { return r.outlinewidth == 1; }},
+      {D::diagwidth_field, "", true, [](const auto& r) { return r.diagwidth == 1; }},
+      {D::outdash_field, "0,12", true,
+       [](const auto& r) {
+         return r.dashptn == std::vector<int>{1, 12};
+       }},
+      {D::size_field(2), "x", false, nullptr},
+      {D::size_field(2), "-5", false, nullptr},
+      {D::size_field(2), "1000", false, nullptr},
+      {D::outwidth_field, "a", false, nullptr},
+      {D::diagdash_field, "4,,2", false, nullptr},
+      {D::diagdash_field, "300,2", false, nullptr},  // longer than the toolkit draws
+  };
+  BoxAnswers boxes(tk(), {});
+  popstyle(b, [&](const std::string& top) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.field + " '" + c.text + "'");
+      const size_t seen = boxes.seen.size(), records = ed().undolist.size();
+      std::string good = content(top + c.field);
+      fill(top + c.field, c.text);
+      invoke(top + D::setdef_button);
+      update();
+      EXPECT_EQ(boxes.seen.size(), seen + (c.taken ? 1 : 0));
+      EXPECT_EQ(ed().undolist.size(), records + (c.taken ? 1 : 0));
+      if (c.taken) EXPECT_TRUE(c.holds(ed().doc.default_box_styles));
+      fill(top + c.field, good);
+    }
+    invoke(top + D::cancel_button);
+  });
+}
+
 }  // namespace
 }  // namespace vemmo::testing
