@@ -260,6 +260,13 @@ class DisplayFontTest : public DialogTest {
   void choose(const std::string& family, std::string* picked) {
     drive_dialog("フォント名選択ダイアログ", [this, family, picked](const std::string& top) {
       std::string list = top + FontSelect_dialog::list_box;
+      // The focus reaches the list once it is mapped, which may come just after the dialog.
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (tk().str({"focus", "-lastfor", top}) != list &&
+             std::chrono::steady_clock::now() < deadline) {
+        update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       EXPECT_EQ(tk().str({"focus", "-lastfor", top}), list);
       EXPECT_TRUE(tk().to_longs(tk().call({list, "curselection"})).empty());
       if (!family.empty()) {

@@ -1,4 +1,7 @@
 // The box looks dialog through its widgets, opened by the box menu's "スタイル".
+#include <chrono>
+#include <thread>
+
 #include "objects/box_ui.h"
 #include "styles/looks_dialog.h"
 #include "tests/objects/dialog_testing.h"
@@ -40,7 +43,13 @@ TEST_F(LooksDialogTest, ChangedLooksReachTheBoxAndUndoReturnsThemExactly) {
   std::vector<ChooserSeen> choosers(3);
   popstyle(b, [&](const std::string& top) {
     EXPECT_EQ(cget(b->kuid, "-fill"), "lightblue");
-    EXPECT_EQ(focus(), top + D::size_field(0));
+    // The first field takes the focus once it is mapped, which may come just after the dialog.
+    for (int i = 0; i < 100 && tk().str({"focus", "-lastfor", top}) != top + D::size_field(0);
+         ++i) {
+      update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(tk().str({"focus", "-lastfor", top}), top + D::size_field(0));
     EXPECT_EQ(content(top + D::size_field(1)), "12");
     EXPECT_EQ(tk().str({top + D::color_button(6), "cget", "-text"}), "#E4E4E4");
     fill(top + D::size_field(1), "14");
