@@ -100,7 +100,8 @@ void Editor::build() {
            cmd([this](const tk::CallArgs& a) { unexpected_error(a.size() > 0 ? a.str(0) : ""); },
                "bgerror")});
   tk.call({"wm", "withdraw", root});
-  // The display font is settled here while the window is hidden; the built-in font stands.
+  // The display font is settled while the window is hidden; it may ask for a font.
+  if (auto setup_dispfont = op("setup_dispfont")) setup_dispfont();
   doc.default_box_styles = box_init_style();
   tk.call({"wm", "title", root, "相続関係図"});
   tk.call({"wm", "deiconify", root});
@@ -219,7 +220,7 @@ void Editor::build_menus() {
   if (op("changedispfont")) {
     tk.call({"menu", font_menu, "-tearoff", 0});
     fill_menu(font_menu, {{"「" + doc.tatefont + "」を変更する", op("changedispfont")}});
-    tk.call({edit_menu, "add", "cascade", "-label", "表示フォンt", "-menu", font_menu});
+    tk.call({edit_menu, "add", "cascade", "-label", "表示フォント", "-menu", font_menu});
   }
   tidy_menu(edit_menu);
   tk.call({menu_bar, "add", "cascade", "-label", "E)編集", "-underline", 0, "-menu", edit_menu});

@@ -5,9 +5,11 @@
 #include "edit/clipboard.h"
 #include "edit/undo.h"
 #include "files/doc_commands.h"
+#include "fonts/display_font.h"
 #include "objects/box_ui.h"
 #include "objects/line_ui.h"
 #include "objects/memo_ui.h"
+#include "styles/style_commands.h"
 
 namespace vemmo {
 
@@ -39,6 +41,15 @@ void install_operations(Editor& ed) {
   ed.canbtn3 = [clipboard](double x, double y, long x_root, long y_root) {
     clipboard->canbtn3(x, y, x_root, y_root);
   };
+
+  ed.ops["popstyle"] = [&ed] { ed.boxes->popstyle(); };
+
+  auto styles = std::make_shared<BoxStyles>(ed);
+  ed.ops["box_style_all"] = [styles] { styles->box_style_all(); };
+  ed.ops["edit_box_default_style"] = [styles] { styles->edit_box_default_style(); };
+  auto dispfont = std::make_shared<DisplayFont>(ed);
+  ed.ops["setup_dispfont"] = [dispfont] { dispfont->setup_dispfont(); };
+  ed.ops["changedispfont"] = [dispfont] { dispfont->changedispfont(); };
 }
 
 }  // namespace vemmo

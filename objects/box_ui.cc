@@ -7,6 +7,7 @@
 #include "app/editor.h"
 #include "edit/undo.h"
 #include "objects/vemmo_dialog.h"
+#include "styles/looks_dialog.h"
 #include "text/unicode.h"
 
 namespace vemmo {
@@ -356,6 +357,27 @@ std::optional<UndoRecord> Boxes::vemmo_edit(Vemmo& b, int paste) {
   return record;
 }
 
+// ---- the looks dialog step ----
+
+std::optional<Value> Boxes::looks_conf(Vemmo& b) {
+  static constexpr const char* now_style_color = "lightblue";  // the box being styled
+  ed_.canvas->itemconfigure(b.kuid, {"-fill", now_style_color});
+  VemmoLooks_dialog dlg(ed_, Editor::canvas_path, "ボックス表示設定",
+                        style_record_from_looks(b.looks()));
+  dlg.run();
+  if (!dlg.result) {
+    ed_.canvas->itemconfigure(b.kuid, {"-fill", b.bg_color});
+    return std::nullopt;
+  }
+  // Every confirmed dialog counts as a change, also with the values unchanged.
+  std::optional<Value> snap;
+  if (!ed_.undo_flg()) snap = snapshot(b);
+  b.get_result(*dlg.result);
+  show_chg_style(b);
+  ed_.set_modified();
+  return snap;
+}
+
 // ---- mouse handling ----
 
 void Boxes::set_tag_bind(Vemmo&) {
@@ -504,6 +526,12 @@ void Boxes::popedit() {
     ed_.undolist.push(std::move(*record));
     ed_.set_modified();
   }
+}
+
+void Boxes::popstyle() {
+  auto b = std::dynamic_pointer_cast<Vemmo>(ed_.cur_insta);
+  if (!b) return;
+  if (auto snap = looks_conf(*b)) ed_.undolist.push({"CHG", "BOX", std::move(*snap)});
 }
 
 void Boxes::popdelete() {

@@ -62,9 +62,14 @@ class Boxes {
   // Deletes the box with its linked memos and lines; the snapshots, the box's own last.
   std::vector<Value> deleteme(Vemmo& b);
 
+  // The looks dialog step: the box's snapshot from before a confirmed change (nothing when
+  // the dialog was cancelled or an undo step runs).
+  std::optional<Value> looks_conf(Vemmo& b);
+
   // The box menu's commands on cur_insta.
   void popedit();
   void popdelete();
+  void popstyle();
 
   // Provided by the line and memo kinds once they exist.
   std::function<void(Vemmo&, double, double)> takeboxmemo;
