@@ -357,7 +357,9 @@ TEST_F(LooksDialogTest, SettingTheDefaultReadsTheFieldsWithoutTheChecksOfOk) {
       update();
       EXPECT_EQ(boxes.seen.size(), seen + (c.taken ? 1 : 0));
       EXPECT_EQ(ed().undolist.size(), records + (c.taken ? 1 : 0));
-      if (c.taken) EXPECT_TRUE(c.holds(ed().doc.default_box_styles));
+      if (c.taken) {
+        EXPECT_TRUE(c.holds(ed().doc.default_box_styles));
+      }
       fill(top + c.field, good);
     }
     invoke(top + D::cancel_button);
