@@ -3,6 +3,7 @@
 
 #include "app/editor.h"
 #include "edit/undo.h"
+#include "export/svg_output.h"
 #include "files/doc_commands.h"
 #include "objects/box_ui.h"
 #include "objects/line_ui.h"
@@ -21,6 +22,9 @@ void install_operations(Editor& ed) {
   ed.add_vemmo = [&ed](double x, double y) { ed.boxes->add_vemmo(x, y); };
   ed.ops["popedit"] = [&ed] { ed.boxes->popedit(); };
   ed.ops["popdelete"] = [&ed] { ed.boxes->popdelete(); };
+
+  auto svg = std::make_shared<SvgOutput>(ed);
+  ed.ops["svgout"] = [svg] { svg->svgout("", true); };
 }
 
 }  // namespace vemmo
