@@ -3,6 +3,7 @@
 
 #include "app/editor.h"
 #include "edit/undo.h"
+#include "export/print_output.h"
 #include "export/svg_output.h"
 #include "files/doc_commands.h"
 #include "objects/box_ui.h"
@@ -25,6 +26,10 @@ void install_operations(Editor& ed) {
 
   auto svg = std::make_shared<SvgOutput>(ed);
   ed.ops["svgout"] = [svg] { svg->svgout("", true); };
+  auto print = std::make_shared<PrintOutput>(ed, *svg);
+  ed.ops["pdfout"] = [svg, print] { print->pdfout(); };
+  ed.ops["inkscape"] = [svg, print] { print->inkscape(); };
+  ed.ops["psout"] = [svg, print] { print->psout(); };
 }
 
 }  // namespace vemmo
