@@ -37,7 +37,12 @@ const std::vector<std::string_view>& options_of(const std::string& type) {
 }  // namespace
 
 TkCanvasSource::TkCanvasSource(tk::Interp& interp, const std::string& canvas_path)
-    : tk_(interp), path_(canvas_path) {}
+    : tk_(interp), path_(canvas_path) {
+  // The canvas widget's own command procedure, called directly for the many small queries of
+  // one export: it skips the interpreter's command lookup on every call.
+  if (Tcl_GetCommandInfo(tk_.raw(), canvas_path.c_str(), &info_) == 0 || info_.objProc == nullptr)
+    throw tk::TclError("no canvas " + canvas_path, "", "");
+}
 
 TkCanvasSource::~TkCanvasSource() = default;
 
@@ -46,7 +51,8 @@ Tcl_Obj* TkCanvasSource::canvas_call(std::initializer_list<Tcl_Obj*> words) {
   int n = 0;
   objv[n++] = path_.get();
   for (Tcl_Obj* w : words) objv[n++] = w;
-  if (Tcl_EvalObjv(tk_.raw(), n, objv, TCL_EVAL_GLOBAL) != TCL_OK) {
+  Tcl_ResetResult(tk_.raw());
+  if (info_.objProc(info_.objClientData, tk_.raw(), n, objv) != TCL_OK) {
     std::string msg = tk::to_utf8(Tcl_GetObjResult(tk_.raw()));
     throw tk::TclError(msg, "", "");
   }

@@ -39,6 +39,7 @@ class TkCanvasSource : public plumvex::CanvasSource {
 
   tk::Interp& tk_;
   tk::Obj path_;
+  Tcl_CmdInfo info_{};
   long current_id_ = 0;  // the item whose id word and type are held below
   tk::Obj current_obj_;
   std::string current_type_;
