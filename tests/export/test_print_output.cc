@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,45 @@ TEST_F(PrintOutputTest, SplitPostScriptFailures) {
     EXPECT_TRUE(temp_files().empty());
   }
   EXPECT_FALSE(fs::exists(ps));
+}
+
+TEST_F(PrintOutputTest, FileMenuEntriesFollowTheEnvironment) {
+  struct Case {
+    const char* os;
+    bool inkscape, poster;
+    bool pdf, ps;  // "PDF出力" and "Inkscapeで開く"; "分割印刷用PS出力"
+  } cases[] = {{"Linux", false, false, false, false},
+               {"Linux", true, false, true, false},
+               {"Linux", false, true, false, false},
+               {"Linux", true, true, true, true},
+               {"Windows", true, true, true, false}};
+  for (const auto& c : cases) {
+    Chkres chk = testing::linux_chkres();
+    chk.os = c.os;
+    chk.inkscape = c.inkscape;
+    chk.poster = c.poster;
+    EXPECT_EQ(Editor::pdf_enabled(chk), c.pdf) << c.os << c.inkscape << c.poster;
+    EXPECT_EQ(Editor::psout_enabled(chk), c.ps) << c.os << c.inkscape << c.poster;
+  }
+  // The entries in their places, with Inkscape found and poster not.
+  begin(true, false);
+  const char* m = Editor::file_menu;
+  auto label = [&](int i) { return tk().str({m, "entrycget", i, "-label"}); };
+  auto state = [&](int i) { return tk().str({m, "entrycget", i, "-state"}); };
+  EXPECT_EQ(tk().str({m, "type", 4}), "separator");
+  EXPECT_EQ(label(5), "SVG出力");
+  EXPECT_EQ(state(5), "normal");
+  EXPECT_EQ(label(6), "PDF出力");
+  EXPECT_EQ(state(6), "normal");
+  EXPECT_EQ(label(7), "Inkscapeで開く");
+  EXPECT_EQ(state(7), "normal");
+  EXPECT_EQ(tk().str({m, "type", 8}), "separator");
+  EXPECT_EQ(label(9), "分割印刷用PS出力");
+  EXPECT_EQ(state(9), "disabled");
+
+  std::ostringstream console;
+  EXPECT_EQ(start_check(probe_platform(), console).plumvex, Tri(true));
+  EXPECT_EQ(console.str(), "");
 }
 
 // vemmo_doc svg|pdf: the editor's own drawing and converter, without the window.
