@@ -83,32 +83,37 @@ int run(const std::vector<std::string>& argv, std::string* keep,
         const std::function<void()>& waiting) {
   Spawned s = spawn(argv, true, false);
   if (s.pid < 0) return 1;
+  fcntl(s.out, F_SETFL, fcntl(s.out, F_GETFL) | O_NONBLOCK);
   char buf[8192];
-  int fd = s.out;
-  while (fd >= 0) {
-    pollfd p{fd, POLLIN, 0};
-    int n = poll(&p, 1, waiting ? 50 : -1);
-    if (n < 0 && errno != EINTR) break;
-    if (n > 0) {
-      ssize_t r = read(fd, buf, sizeof buf);
-      if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (r <= 0) break;
+  auto drain = [&] {
+    for (;;) {
+      ssize_t r = read(s.out, buf, sizeof buf);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return r == 0;  // true at the end of the output
       if (keep) keep->append(buf, static_cast<size_t>(r));
+    }
+  };
+  // Ends with the program itself, not with its output: a helper it leaves running may hold
+  // the pipe open for long.
+  int status = 0;
+  bool open = true;
+  for (;;) {
+    if (open) {
+      pollfd p{s.out, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) open = !drain();
+    } else {
+      usleep(50 * 1000);
+    }
+    pid_t w = waitpid(s.pid, &status, WNOHANG);
+    if (w == s.pid) break;
+    if (w < 0 && errno != EINTR) {
+      close(s.out);
+      return 1;
     }
     if (waiting) waiting();
   }
-  close(fd);
-  // A program may close its outputs and go on: keep the window alive until it has ended.
-  int status = 0;
-  for (;;) {
-    pid_t w = waitpid(s.pid, &status, waiting ? WNOHANG : 0);
-    if (w == s.pid) break;
-    if (w < 0 && errno != EINTR) return 1;
-    if (w == 0) {
-      waiting();
-      usleep(50 * 1000);
-    }
-  }
+  if (open) drain();
+  close(s.out);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 

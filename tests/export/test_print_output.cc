@@ -1,5 +1,6 @@
 // PDF output, opening in Inkscape and the split PostScript output, with the real Inkscape and
 // poster; the sheet-count dialog driven through its widgets.
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -122,6 +123,10 @@ TEST_F(PrintOutputTest, CommandsForEachInkscapeVersion) {
   EXPECT_EQ(PrintOutput::temp_folder(), program_dir());
   EXPECT_EQ(run_and_wait({"no-such-program-vemmo"}), 1);
   EXPECT_EQ(run_and_wait({"sh", "-c", "echo out; echo err >&2; exit 3"}), 3);
+  // A helper left running with the output still open does not hold the wait.
+  const std::string pidfile = dir_ / "helper.pid";
+  EXPECT_EQ(run_and_wait({"sh", "-c", "sleep 100 & echo $! > \"$0\"; exit 4", pidfile}), 4);
+  kill(std::stoi(read_all(pidfile)), SIGTERM);
 }
 
 TEST_F(PrintOutputTest, PdfThroughInkscapeWithAnAwkwardName) {
