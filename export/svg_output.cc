@@ -12,6 +12,30 @@
 
 namespace vemmo {
 
+namespace {
+
+// A large drawing takes a moment to write and draw again: the pointer shows it meanwhile.
+class WatchCursor {
+ public:
+  explicit WatchCursor(tk::Interp& tk) : tk_(tk) {
+    tk_.call({Editor::root, "configure", "-cursor", "watch"});
+    tk_.update_idletasks();
+  }
+  ~WatchCursor() {
+    try {
+      tk_.call({Editor::root, "configure", "-cursor", ""});
+    } catch (const tk::TclError&) {
+    }
+  }
+  WatchCursor(const WatchCursor&) = delete;
+  WatchCursor& operator=(const WatchCursor&) = delete;
+
+ private:
+  tk::Interp& tk_;
+};
+
+}  // namespace
+
 SvgOutput::SvgOutput(Editor& ed) : ed_(ed) {}
 
 void SvgOutput::box_fill(const std::string& color, const std::vector<long>& defbx,
@@ -105,7 +129,12 @@ std::optional<std::string> SvgOutput::svgout(const std::string& spsvgname, bool 
   if (!chgbx.empty())
     keep_colours = !tk::ask_yes_no(ed_.tk, "Box背景色", "Boxの背景色を白に統一しますか？");
 
-  if (!write_print_form(name, keep_colours)) {
+  bool written = false;
+  {
+    WatchCursor busy(ed_.tk);
+    written = write_print_form(name, keep_colours);
+  }
+  if (!written) {
     if (report_failure) tk::show_error(ed_.tk, "SVG出力", name + "に出力できませんでした。");
     return std::nullopt;
   }
