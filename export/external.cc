@@ -123,8 +123,9 @@ int run_and_wait(const std::vector<std::string>& argv, const std::function<void(
   return run(argv, nullptr, waiting);
 }
 
-int run_and_capture(const std::vector<std::string>& argv, std::string& out) {
-  return run(argv, &out, {});
+int run_and_capture(const std::vector<std::string>& argv, std::string& out,
+                    const std::function<void()>& waiting) {
+  return run(argv, &out, waiting);
 }
 
 bool start_detached(const std::vector<std::string>& argv) {

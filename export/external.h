@@ -14,7 +14,8 @@ namespace vemmo {
 int run_and_wait(const std::vector<std::string>& argv, const std::function<void()>& waiting = {});
 
 // The same, keeping what the program writes on standard output (for a version query).
-int run_and_capture(const std::vector<std::string>& argv, std::string& out);
+int run_and_capture(const std::vector<std::string>& argv, std::string& out,
+                    const std::function<void()>& waiting = {});
 
 // Starts the program on its own and returns at once; false when it cannot be started.
 bool start_detached(const std::vector<std::string>& argv);

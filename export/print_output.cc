@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <regex>
 
 #include "app/editor.h"
@@ -137,17 +136,16 @@ std::vector<std::string> PrintOutput::poster_args(int down, int across, const st
           "-o" + ps};
 }
 
-int PrintOutput::inkscape_major() {
-  static std::mutex m;
+int PrintOutput::inkscape_major(const std::function<void()>& waiting) {
+  // Asked on the GUI thread only.
   static std::map<std::string, int> known;
   std::string path = detail::find_on_path("inkscape");
   if (path.empty()) return 1;
-  std::lock_guard lock(m);
   auto it = known.find(path);
   if (it != known.end()) return it->second;
   std::string out;
   int major = 1;
-  if (run_and_capture({path, "--version"}, out) == 0) {
+  if (run_and_capture({path, "--version"}, out, waiting) == 0) {
     std::smatch mm;
     static const std::regex re("Inkscape ([0-9]+)\\.");
     if (std::regex_search(out, mm, re)) major = std::atoi(mm[1].str().c_str());
@@ -165,6 +163,11 @@ std::string PrintOutput::ask_output_name(const std::string& ext) {
 int PrintOutput::run_busy(const std::vector<std::string>& argv) {
   BusyWindow busy(ed_.tk);
   return run_and_wait(argv, [&busy] { busy.pump(); });
+}
+
+int PrintOutput::inkscape_major_busy() {
+  BusyWindow busy(ed_.tk);
+  return inkscape_major([&busy] { busy.pump(); });
 }
 
 bool PrintOutput::write_temp_svg(const std::string& name) {
@@ -187,7 +190,7 @@ void PrintOutput::pdfout() {
   std::string tmp = temp_svg_name(temp_folder(), std::time(nullptr));
   if (!write_temp_svg(tmp)) return;
   std::time_t start = std::time(nullptr);
-  int rc = run_busy(inkscape_args(inkscape_major(), "pdf", tmp, pdf));
+  int rc = run_busy(inkscape_args(inkscape_major_busy(), "pdf", tmp, pdf));
   // Inkscape 1.x may end with 0 without writing: only the file itself tells.
   if (rc != 0 || !written_since(pdf, start)) {
     tk::show_error(ed_.tk, "エラー", "PDF出力に失敗しました。");
@@ -203,7 +206,7 @@ void PrintOutput::inkscape() {
   tk::show_info(ed_.tk, "注意", "Inkscapeで開くために一旦svg形式で保存します");
   auto svg = svg_.svgout("", true);
   if (!svg) return;
-  if (!start_detached(inkscape_args(inkscape_major(), "", *svg, "")))
+  if (!start_detached(inkscape_args(inkscape_major_busy(), "", *svg, "")))
     tk::show_error(ed_.tk, "エラー", "Inkscapeの起動に失敗しました。");
 }
 
@@ -220,7 +223,7 @@ void PrintOutput::psout() {
   if (pages.result.empty()) return;
   Running running(running_);
   std::string tmp = temp_svg_name(temp_folder(), std::time(nullptr));
-  const int major = inkscape_major();
+  const int major = inkscape_major_busy();
   // Inkscape 1.x writes a name ending in ".EPS" as ".eps".
   std::string eps = tmp + (major < 1 ? ".EPS" : ".eps");
   if (!write_temp_svg(tmp)) return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,14 +35,16 @@ class PrintOutput {
   static std::vector<std::string> poster_args(int down, int across, const std::string& eps,
                                               const std::string& ps);
   // The major version that "inkscape --version" reports, asked once per executable; 1 when it
-  // cannot be told.
-  static int inkscape_major();
+  // cannot be told. `waiting` runs while the question is out.
+  static int inkscape_major(const std::function<void()>& waiting = {});
 
  private:
   // The output name: the document's folder and name with ext, or the plain save dialog.
   std::string ask_output_name(const std::string& ext);
   // Runs a program with the window redrawn and a busy cursor, user input held off meanwhile.
   int run_busy(const std::vector<std::string>& argv);
+  // inkscape_major with the window kept alive meanwhile.
+  int inkscape_major_busy();
   // Writes the temporary SVG; false (with its message shown) when it could not.
   bool write_temp_svg(const std::string& name);
 
