@@ -104,6 +104,11 @@ bool SvgOutput::write_print_form(const std::string& filename, bool keep_colours)
     auto it = ed_.redraw_kind.find(obj->type);
     if (it != ed_.redraw_kind.end()) it->second(*obj);
   }
+  // The context-menu target, if any, is the same object in its new copy.
+  if (ed_.cur_insta) {
+    RegistryEntry* e = reg.find(ed_.cur_insta->absid);
+    ed_.cur_insta = e != nullptr ? e->obj : nullptr;
+  }
   ed_.doc.modified = modified;
   return written;
 }
