@@ -4,6 +4,8 @@
 #include "app/editor.h"
 #include "edit/clipboard.h"
 #include "edit/undo.h"
+#include "export/print_output.h"
+#include "export/svg_output.h"
 #include "files/doc_commands.h"
 #include "fonts/display_font.h"
 #include "objects/box_ui.h"
@@ -50,6 +52,13 @@ void install_operations(Editor& ed) {
   auto dispfont = std::make_shared<DisplayFont>(ed);
   ed.ops["setup_dispfont"] = [dispfont] { dispfont->setup_dispfont(); };
   ed.ops["changedispfont"] = [dispfont] { dispfont->changedispfont(); };
+
+  auto svg = std::make_shared<SvgOutput>(ed);
+  ed.ops["svgout"] = [svg] { svg->svgout("", true); };
+  auto print = std::make_shared<PrintOutput>(ed, *svg);
+  ed.ops["pdfout"] = [svg, print] { print->pdfout(); };
+  ed.ops["inkscape"] = [svg, print] { print->inkscape(); };
+  ed.ops["psout"] = [svg, print] { print->psout(); };
 }
 
 }  // namespace vemmo
