@@ -2,6 +2,10 @@
 #include "edit/undo.h"
 
 #include "app/editor.h"
+#include "app/tk/dialog.h"
+#include "edit/move_all.h"
+#include "objects/setsuzoku.h"
+#include "objects/vemmo.h"
 
 namespace vemmo {
 
@@ -13,6 +17,10 @@ struct UndoFlag {
   UndoStack& stack;
 };
 }  // namespace
+
+Undo::Undo(Editor& ed) : ed_(ed) {
+  register_sheet_records();
+}
 
 void Undo::undo() {
   auto& stack = ed_.undolist;
@@ -36,6 +44,96 @@ void Undo::replay_drag_entries(const std::vector<Value>& entries) {
     auto m = move_entries_.find(items.at(0).as_str());
     if (m != move_entries_.end()) m->second(items);
   }
+}
+
+// ---- records of the whole sheet ----
+
+void Undo::shift_object(Absid aid, double dx, double dy) {
+  auto& c = *ed_.canvas;
+  auto& e = ed_.doc.registry.entries()[ed_.doc.registry.vemmo_idx(aid)];
+  const std::string digits = std::to_string(aid);
+  if (e.obj->type == "box") {
+    c.move(e.cid, dx, dy);
+    c.move(digits + "atrb", dx, dy);
+    c.move(digits + "diag", dx, dy);
+  } else if (e.obj->type == "line") {
+    c.move(e.cid, dx, dy);
+  } else if (e.obj->type == "memo") {
+    c.move(digits + "memo", dx, dy);
+  }
+}
+
+void Undo::set_line_route(Absid aid, const std::vector<double>& route) {
+  auto& l = ed_.doc.registry.insta<Setsuzoku>(aid);
+  ed_.canvas->set_coords(l.lineid, route);
+  l.linecoords = route;
+}
+
+void Undo::refresh_position(Absid aid) {
+  DocObject& o = ed_.doc.registry.vemmo_insta(aid);
+  auto it = ed_.setcoords_kind.find(o.type);
+  if (it != ed_.setcoords_kind.end()) it->second(o);
+}
+
+void Undo::replay_move_entries(const std::vector<Value>& entries) {
+  std::vector<Absid> touched;
+  auto vector_of = [](const Value& v) {
+    const auto& n = v.items();
+    return std::pair{n.at(0).as_number(), n.at(1).as_number()};
+  };
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const auto& e = it->items();
+    if (e.at(0).is_list() || e.at(0).is_tuple()) {
+      auto [dx, dy] = vector_of(e.at(1));
+      for (const auto& id : e.at(0).items()) {
+        shift_object(id.as_int(), dx, dy);
+        touched.push_back(id.as_int());
+      }
+    } else if (e.at(1).items().size() > 2) {
+      std::vector<double> route;
+      for (const auto& n : e.at(1).items()) route.push_back(n.as_number());
+      set_line_route(e.at(0).as_int(), route);
+    } else {
+      auto [dx, dy] = vector_of(e.at(1));
+      shift_object(e.at(0).as_int(), dx, dy);
+      touched.push_back(e.at(0).as_int());
+    }
+  }
+  for (Absid aid : touched) refresh_position(aid);
+}
+
+void Undo::register_sheet_records() {
+  auto moves = [this](const UndoRecord& r) { replay_move_entries(r.data.items()); };
+  on("ROWINS", "ALL", moves);
+  on("COLUMNINS", "ALL", moves);
+  // The shift is taken back first, then the boxes come back, then the memos.
+  auto removal = [this](const UndoRecord& r) {
+    const auto& subs = r.data.items();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+      const auto& s = it->items();
+      const std::string& op = s.at(0).as_str();
+      if (op == "MOV") {
+        replay_move_entries(s.at(1).items());
+      } else if (op == "DEL" && s.at(1).as_str() == "BOX") {
+        restore_deleted(s.at(2).items());
+      } else if (op == "DEL" && s.at(1).as_str() == "MEMO") {
+        auto m = restorers_.find("MemoText");
+        if (m != restorers_.end()) m->second(s.at(2));
+      }
+    }
+  };
+  on("ROWRMV", "ALL", removal);
+  on("COLUMNRMV", "ALL", removal);
+  on("MOVALL", "ALL", [this](const UndoRecord& r) {
+    const auto& v = r.data.items();
+    ed_.canvas->move("vemmo", v.at(0).as_number(), v.at(1).as_number());
+    for (auto& e : ed_.doc.registry.entries()) refresh_position(e.absid);
+  });
+  on("CHGSHEETSIZE", "ALL", [this](const UndoRecord& r) {
+    const auto& v = r.data.items();
+    set_sheet_size(ed_, v.at(0).as_number(), v.at(1).as_number());
+    tk::show_info(ed_.tk, "Undo情報", "シートサイズ変更を取り消しました。");
+  });
 }
 
 }  // namespace vemmo

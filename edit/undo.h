@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/registry.h"
 #include "edit/undo_stack.h"
 #include "files/value.h"
 
@@ -16,7 +17,8 @@ class Editor;
 
 class Undo {
  public:
-  explicit Undo(Editor& ed) : ed_(ed) {}
+  // Registers the reversals of the records that concern the whole sheet ("ALL").
+  explicit Undo(Editor& ed);
 
   // The Edit menu's "元に戻す".
   void undo();
@@ -40,11 +42,24 @@ class Undo {
   void on_move_entry(const std::string& kind, MoveEntry m) { move_entries_[kind] = std::move(m); }
   void replay_drag_entries(const std::vector<Value>& entries);
 
+  // Move entries of the row and column records, replayed in reverse order; every object they
+  // name takes its stored position from the canvas afterwards.
+  void replay_move_entries(const std::vector<Value>& entries);
+  // Moves all items of one object on the canvas: a box's rectangle, texts and diagonals, a
+  // memo's texts, a line's item.
+  void shift_object(Absid aid, double dx, double dy);
+  // Gives a line's item and stored route these points.
+  void set_line_route(Absid aid, const std::vector<double>& route);
+  // Brings the object's stored position up to date from the canvas.
+  void refresh_position(Absid aid);
+
  private:
   Editor& ed_;
   std::map<std::pair<std::string, std::string>, Reversal> reversals_;
   std::map<std::string, Restorer> restorers_;
   std::map<std::string, MoveEntry> move_entries_;
+
+  void register_sheet_records();
 };
 
 }  // namespace vemmo

@@ -1,0 +1,245 @@
+// Inserting and deleting a whole cell row or column: selection on the canvas, the shift, and
+// the deletions of the row or column.
+#include "sheet/rowcol.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+#include "app/editor.h"
+#include "edit/undo.h"
+#include "objects/box_ui.h"
+#include "objects/field_codec.h"
+#include "objects/memo_text.h"
+#include "objects/memo_ui.h"
+#include "objects/setsuzoku.h"
+#include "objects/vemmo.h"
+
+namespace vemmo {
+
+namespace {
+
+Value numbers(const std::vector<double>& v) {
+  return detail::encode(v);
+}
+
+// The absid in a memo text's own tag: its digits followed by "memo".
+std::optional<Absid> memo_absid(const std::vector<std::string>& tags) {
+  for (const auto& t : tags) {
+    if (t.size() <= 4 || t.compare(t.size() - 4, 4, "memo") != 0) continue;
+    std::string digits = t.substr(0, t.size() - 4);
+    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::stoll(digits);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Value move_entry_value(const MoveEntry& e) {
+  if (e.group) {
+    List ids;
+    for (auto aid : e.ids) ids.items.emplace_back(aid);
+    return List{{Value(std::move(ids)), numbers(e.data)}};
+  }
+  return List{{Value(e.absid), numbers(e.data)}};
+}
+
+RowCol::RowCol(Editor& ed) : ed_(ed) {}
+
+void RowCol::index_items() {
+  by_cid_.clear();
+  for (auto& e : ed_.doc.registry.entries())
+    if (e.cid != 0) by_cid_[e.cid] = &e;
+}
+
+RegistryEntry* RowCol::entry_of(long item) const {
+  auto it = by_cid_.find(item);
+  return it == by_cid_.end() ? nullptr : it->second;
+}
+
+std::vector<long> RowCol::tagged(const std::vector<long>& items, const char* tag) {
+  auto all = ed_.canvas->find_withtag(tag);
+  std::unordered_set<long> with(all.begin(), all.end());
+  std::vector<long> out;
+  for (long id : items)
+    if (with.contains(id)) out.push_back(id);
+  return out;
+}
+
+double RowCol::far_edge() {
+  // Objects that an earlier insertion pushed past the sheet's edge still belong to the drawing.
+  double far = std::max(ed_.doc.xmax, ed_.doc.ymax);
+  auto b = ed_.canvas->bbox("vemmo");
+  if (b.size() == 4) far = std::max({far, b[2], b[3]});
+  return far + 10;
+}
+
+bool RowCol::in_band(const std::vector<double>& kukei, bool row, double g, double width) const {
+  if (kukei.size() != 4) return false;
+  const double at = row ? kukei[1] : kukei[0];
+  return at >= g && at < g + width;
+}
+
+std::vector<Absid> RowCol::get_absidlist(const std::vector<long>& items) {
+  if (by_cid_.empty()) index_items();
+  std::set<Absid> ids;
+  for (long id : tagged(items, "memo"))
+    if (auto aid = memo_absid(ed_.canvas->gettags(id))) ids.insert(*aid);
+  for (long id : items) {
+    if (auto* e = entry_of(id); e && (e->obj->type == "box" || e->obj->type == "line"))
+      ids.insert(e->absid);
+  }
+  return {ids.begin(), ids.end()};
+}
+
+RowCol::MoveLists RowCol::get_mvobjslist(const std::string& kind, double g) {
+  MoveLists lists;
+  if (ed_.doc.registry.empty()) return lists;
+  index_items();
+  const double far = far_edge();
+  const bool row = kind == "row";
+  const double x0 = row ? 0 : g, y0 = row ? g : 0;
+  auto over = ed_.canvas->find_overlapping(x0, y0, far, far);
+  auto grid = ed_.canvas->find_withtag("gridline");
+  std::unordered_set<long> not_ours(grid.begin(), grid.end());
+  std::erase_if(over, [&](long id) { return not_ours.contains(id); });
+  if (over.empty()) return lists;
+  auto encl = ed_.canvas->find_enclosed(x0, y0, far, far);
+  std::unordered_set<long> enclosed(encl.begin(), encl.end());
+  for (long id : over) {
+    auto* e = entry_of(id);
+    if (e && e->obj->type == "line") {
+      (enclosed.contains(id) ? lists.enclline : lists.partline).push_back(id);
+    } else {
+      lists.boxmemo.push_back(id);
+    }
+  }
+  return lists;
+}
+
+RowCol::DeleteLists RowCol::get_deleteobjslist(const std::string& kind, double g) {
+  DeleteLists lists;
+  if (ed_.doc.registry.empty()) return lists;
+  index_items();
+  const double far = far_edge();
+  const bool row = kind == "row";
+  auto band = row ? ed_.canvas->find_overlapping(0, g, far, g + ysize + yspace - 1)
+                  : ed_.canvas->find_overlapping(g, 0, g + xsize + xspace - 1, far);
+  lists.memolist = tagged(band, "memo");
+  lists.boxlist = tagged(band, "box");
+  return lists;
+}
+
+void RowCol::read_scene(ShiftInput& in) {
+  auto& reg = ed_.doc.registry;
+  auto& scene = in.scene;
+  std::function<void(Absid)> add_line;
+  auto add_end = [&](Absid aid) {
+    DocObject& o = reg.vemmo_insta(aid);
+    if (auto* b = dynamic_cast<Vemmo*>(&o)) {
+      if (scene.boxes.contains(aid)) return;
+      auto c = ed_.canvas->coords(b->kuid);
+      if (c.size() == 4) scene.boxes[aid] = {c[0], c[1], c[2], c[3]};
+    } else {
+      add_line(aid);
+    }
+  };
+  add_line = [&](Absid aid) {
+    if (scene.lines.contains(aid)) return;
+    auto& l = reg.insta<Setsuzoku>(aid);
+    scene.lines[aid] = RouteLine{l.twoof, l.frtoids, l.lineids, ed_.canvas->coords(l.lineid)};
+    for (Absid end : l.frtoids) add_end(end);
+    for (Absid h : l.lineids) add_line(h);
+  };
+  for (auto aid : in.enclosed) add_line(aid);
+  for (auto aid : in.partial) add_line(aid);
+}
+
+std::vector<Value> RowCol::onerowcolumninsdel(const std::string& roworclm,
+                                              const std::string& insordel,
+                                              const MoveLists& listdic) {
+  ShiftInput in;
+  in.row = roworclm == "row";
+  in.sign = insordel == "ins" ? 1 : -1;
+  in.g = ed_.rc_coord;
+  index_items();
+  auto& reg = ed_.doc.registry;
+  // Whole objects move: a box by its cell, a memo with all its texts.
+  for (Absid aid : get_absidlist(listdic.boxmemo)) {
+    DocObject& o = reg.vemmo_insta(aid);
+    if (auto* b = dynamic_cast<Vemmo*>(&o)) {
+      if (!in_band(ed_.canvas->coords(b->kuid), in.row, in.g, 1e300)) continue;
+    }
+    in.objects.push_back(aid);
+  }
+  in.enclosed = get_absidlist(listdic.enclline);
+  in.partial = get_absidlist(listdic.partline);
+  read_scene(in);
+  const ShiftPlan plan = plan_shift(in);
+
+  Undo& u = *ed_.undo;
+  for (Absid aid : in.objects) u.shift_object(aid, plan.dx, plan.dy);
+  for (Absid aid : in.enclosed) u.shift_object(aid, plan.dx, plan.dy);
+  for (const auto& [aid, route] : plan.routes) u.set_line_route(aid, route);
+  // Every moved or re-routed object takes its stored position from the canvas.
+  for (Absid aid : in.objects) u.refresh_position(aid);
+  for (Absid aid : in.enclosed) u.refresh_position(aid);
+
+  std::vector<Value> entries;
+  for (const auto& e : plan.entries) entries.push_back(move_entry_value(e));
+  by_cid_.clear();
+  return entries;
+}
+
+void RowCol::onercins(const std::string& kind) {
+  const double g = ed_.rc_coord;
+  MoveLists lists = get_mvobjslist(kind, g);
+  if (lists.empty()) return;
+  auto entries = onerowcolumninsdel(kind, "ins", lists);
+  ed_.undolist.push({kind == "row" ? "ROWINS" : "COLUMNINS", "ALL", List{std::move(entries)}});
+  ed_.set_modified();
+}
+
+void RowCol::onercrmv(const std::string& kind) {
+  const double g = ed_.rc_coord;
+  const bool row = kind == "row";
+  auto& reg = ed_.doc.registry;
+  std::vector<Value> items;
+  DeleteLists del = get_deleteobjslist(kind, g);
+  // The boxes whose cell is in the band; a wide outline reaching in does not count. Listed
+  // before anything is deleted, while the lookups by canvas id hold.
+  std::vector<Absid> boxes;
+  for (long id : del.boxlist) {
+    auto* e = entry_of(id);
+    if (!e || e->obj->type != "box") continue;
+    if (in_band(ed_.canvas->coords(e->cid), row, g, rowcol_step(row))) boxes.push_back(e->absid);
+  }
+  // The memos go first, each once, whole even when only a part reaches into the band.
+  std::vector<std::pair<long, Absid>> memos;
+  for (long id : del.memolist)
+    if (auto aid = memo_absid(ed_.canvas->gettags(id))) memos.emplace_back(id, *aid);
+  for (const auto& [id, aid] : memos) {
+    auto* e = reg.find(aid);
+    if (!e || e->obj->type != "memo" || !ed_.memos) continue;
+    auto keep = e->obj;
+    if (auto snap = ed_.memos->deleteme(dynamic_cast<MemoText&>(*keep)))
+      items.push_back(List{{Value("DEL"), Value("MEMO"), std::move(*snap)}});
+  }
+  for (Absid aid : boxes) {
+    auto* e = reg.find(aid);
+    if (!e) continue;  // gone with an earlier box
+    auto keep = e->obj;
+    auto snaps = ed_.boxes->deleteme(dynamic_cast<Vemmo&>(*keep));
+    items.push_back(List{{Value("DEL"), Value("BOX"), List{std::move(snaps)}}});
+  }
+  MoveLists lists = get_mvobjslist(kind, g);
+  if (!lists.empty()) {
+    auto entries = onerowcolumninsdel(kind, "del", lists);
+    items.push_back(List{{Value("MOV"), List{std::move(entries)}}});
+  }
+  ed_.undolist.push({row ? "ROWRMV" : "COLUMNRMV", "ALL", List{std::move(items)}});
+  ed_.set_modified();
+}
+
+}  // namespace vemmo
