@@ -2,6 +2,9 @@
 // picture of the document for before/after comparisons, and the attachment of every line.
 #pragma once
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -180,6 +183,52 @@ class SheetTest : public DialogTest {
     ed().undo->undo();
     update();
   }
+  // Lets events from other programs (xdotool) arrive and be handled.
+  void settle() {
+    for (int i = 0; i < 10; ++i) {
+      update();
+      usleep(20000);
+    }
+    update();
+  }
+  // Fails, instead of waiting, when f opens a modal dialog.
+  void expect_no_dialog(const std::function<void()>& f) {
+    auto id = std::make_shared<std::string>();
+    std::string watch = tk().command(
+        [this, id](const tk::CallArgs& a) {
+          std::string g = tk().str({"grab", "current"});
+          if (g.empty()) {
+            *id = tk().str({"after", 20, a.str(-1)});
+            return;
+          }
+          ADD_FAILURE() << "a dialog opened: " << tk().str({"wm", "title", g});
+          tk().call({"destroy", g});
+        },
+        "nodialog");
+    *id = tk().str({"after", 20, watch});
+    f();
+    tk().call({"after", "cancel", *id});
+    tk().delete_command(watch);
+  }
 };
+
+}  // namespace vemmo::testing
+
+namespace vemmo::testing {
+
+// Real pointer input through the X server, as a user's hand gives it.
+inline void xdotool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string prog = "xdotool";
+  argv.push_back(prog.data());
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
 
 }  // namespace vemmo::testing

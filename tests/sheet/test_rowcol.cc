@@ -283,5 +283,32 @@ TEST_F(RowColTest, RandomFamilyIsRestoredExactlyByUndo) {
   }
 }
 
+TEST_F(RowColTest, RowPopupThroughRealPointerClicks) {
+  start();
+  auto b = box_at(1, 1);
+  update();
+  const long x = tk().integer({"winfo", "rootx", Editor::canvas_path}) + 20;
+  const long y = tk().integer({"winfo", "rooty", Editor::canvas_path}) + 280;
+  // A release on the row line in standard mode posts the popup with "１行挿入" under the pointer.
+  xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  settle();
+  ASSERT_TRUE(tk().integer({"winfo", "ismapped", Editor::onerow_pop_menu}));
+  EXPECT_EQ(tk().str({Editor::onerow_pop_menu, "entrycget", 0, "-label"}), "１行挿入");
+  xdotool({"mousemove", std::to_string(x + 15), std::to_string(y + 8), "click", "1"});
+  settle();
+  EXPECT_EQ(box_rect(b->absid), (tk::Coords{190, 510, 270, 660}));
+  ASSERT_EQ(undo_stack().size(), 1u);
+  EXPECT_EQ(undo_stack().top().op, "ROWINS");
+
+  // In row/column delete mode a real press on the line deletes the (now empty) row at once.
+  ed().set_mode("RcRmv");
+  update();
+  xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  settle();
+  EXPECT_EQ(box_rect(b->absid), (tk::Coords{190, 280, 270, 430}));
+  EXPECT_EQ(undo_stack().top().op, "ROWRMV");
+  EXPECT_FALSE(tk().integer({"winfo", "ismapped", Editor::onerow_pop_menu}));
+}
+
 }  // namespace
 }  // namespace vemmo::testing
