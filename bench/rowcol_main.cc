@@ -204,6 +204,7 @@ int main(int, char** argv) {
   const Positions after = positions(tk);
   ed.undo->undo();
   tk.update_idletasks();
+  std::fflush(stdout);
   tk.call({"proc", "::rowcol_ins_floor", "", floor_script(before, after, 0, yttl)});
   tk.call({"proc", "::rowcol_undo_floor", "", floor_script(after, before, 0, -yttl)});
   long moved = 0;
@@ -234,6 +235,7 @@ int main(int, char** argv) {
 
   // One drag step of a box with 20 lines: ten children below it, and ten spouses, each
   // couple with a hung child.
+  ed.clear_modified();  // New asks nothing then
   ed.files->init_vemmo();
   tk.update();
   auto& reg = ed.doc.registry;

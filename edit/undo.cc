@@ -1,9 +1,14 @@
 // The undo step and the shared reversal routines.
 #include "edit/undo.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
 #include "app/editor.h"
 #include "app/tk/dialog.h"
 #include "edit/move_all.h"
+#include "objects/memo_text.h"
 #include "objects/setsuzoku.h"
 #include "objects/vemmo.h"
 
@@ -102,8 +107,71 @@ void Undo::replay_move_entries(const std::vector<Value>& entries) {
   for (Absid aid : touched) refresh_position(aid);
 }
 
+long Undo::canvas_probe() {
+  long id = ed_.canvas->create_line({0, 0, 0, 0});
+  ed_.canvas->remove(id);
+  return id;
+}
+
+void Undo::move_item_set(const Region& region, const std::vector<long>& in_region,
+                         const std::vector<long>& items, double dx, double dy) {
+  auto& c = *ed_.canvas;
+  auto& tk = ed_.tk;
+  static const tk::Obj tmp("rowcol_moving");
+  // One tag for the whole set: the region in one step, then the few differences by id.
+  tk.call({c.path(), "addtag", tmp, "overlapping", region[0], region[1], region[2], region[3]});
+  std::vector<long> sorted_region = in_region;
+  std::sort(sorted_region.begin(), sorted_region.end());
+  std::vector<long> drop, add;
+  std::set_difference(sorted_region.begin(), sorted_region.end(), items.begin(), items.end(),
+                      std::back_inserter(drop));
+  std::set_difference(items.begin(), items.end(), sorted_region.begin(), sorted_region.end(),
+                      std::back_inserter(add));
+  for (long id : drop) c.dtag(id, tmp);
+  for (long id : add) c.addtag_withtag(tmp, id);
+  c.move(tmp, dx, dy);
+  c.dtag(tmp, tmp);
+}
+
+void Undo::replay_rowcol_entries(const std::vector<Value>& entries, size_t record_index) {
+  auto it = moved_items_.find(record_index);
+  std::optional<MovedItems> fast;
+  if (it != moved_items_.end()) {
+    fast = std::move(it->second);
+    moved_items_.erase(it);
+  }
+  auto is_group = [](const Value& e) {
+    return e.items().at(0).is_list() || e.items().at(0).is_tuple();
+  };
+  // Valid only while no item was made since the command: then every item is the same one and
+  // stands where the command left it.
+  if (!fast || entries.size() < 2 || !is_group(entries[0]) || !is_group(entries[1]) ||
+      canvas_probe() != fast->probe + 1) {
+    replay_move_entries(entries);
+    return;
+  }
+  replay_move_entries({entries.begin() + 2, entries.end()});
+  const auto& r = fast->region;
+  move_item_set(r, ed_.canvas->find_overlapping(r[0], r[1], r[2], r[3]), fast->items, -fast->dx,
+                -fast->dy);
+  for (int g = 0; g < 2; ++g) {
+    for (const auto& id : entries[g].items().at(0).items()) {
+      const Absid aid = id.as_int();
+      auto a = fast->memo_anchor.find(aid);
+      if (a == fast->memo_anchor.end()) {
+        refresh_position(aid);
+      } else if (auto* m = dynamic_cast<MemoText*>(&ed_.doc.registry.vemmo_insta(aid))) {
+        auto xy = ed_.canvas->coords(a->second);
+        if (xy.size() >= 2) m->coords = {xy[0], xy[1]};
+      }
+    }
+  }
+}
+
 void Undo::register_sheet_records() {
-  auto moves = [this](const UndoRecord& r) { replay_move_entries(r.data.items()); };
+  auto moves = [this](const UndoRecord& r) {
+    replay_rowcol_entries(r.data.items(), ed_.undolist.size());
+  };
   on("ROWINS", "ALL", moves);
   on("COLUMNINS", "ALL", moves);
   // The shift is taken back first, then the boxes come back, then the memos.
@@ -113,7 +181,7 @@ void Undo::register_sheet_records() {
       const auto& s = it->items();
       const std::string& op = s.at(0).as_str();
       if (op == "MOV") {
-        replay_move_entries(s.at(1).items());
+        replay_rowcol_entries(s.at(1).items(), ed_.undolist.size());
       } else if (op == "DEL" && s.at(1).as_str() == "BOX") {
         restore_deleted(s.at(2).items());
       } else if (op == "DEL" && s.at(1).as_str() == "MEMO") {

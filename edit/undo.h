@@ -1,6 +1,7 @@
 // Taking back the top undo record: one reversal per record kind, found by a table.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -53,6 +54,27 @@ class Undo {
   // Brings the object's stored position up to date from the canvas.
   void refresh_position(Absid aid);
 
+  // Many whole objects move faster as one set of items than object by object, since finding
+  // an object's texts by their tag scans the whole canvas. A command that moved such a set
+  // leaves it here for its record, so the undo step can move the same items back.
+  using Region = std::array<double, 4>;
+  struct MovedItems {
+    long probe = 0;                     // the canvas's next item id after the command, less 1
+    Region region{};                    // a region holding the moved items after the move
+    std::vector<long> items;            // every item moved with the objects, sorted
+    std::map<Absid, long> memo_anchor;  // each moved memo's first item
+    double dx = 0, dy = 0;              // the offset applied
+  };
+  // Moves exactly `items` by (dx, dy); in_region lists the items now overlapping `region`.
+  void move_item_set(const Region& region, const std::vector<long>& in_region,
+                     const std::vector<long>& items, double dx, double dy);
+  // An id no item has yet: it shows whether items were made since an earlier call.
+  long canvas_probe();
+  // Keeps the moved items for the record at this index of the stack.
+  void remember_moved_items(size_t record_index, MovedItems m) {
+    moved_items_[record_index] = std::move(m);
+  }
+
  private:
   Editor& ed_;
   std::map<std::pair<std::string, std::string>, Reversal> reversals_;
@@ -60,6 +82,10 @@ class Undo {
   std::map<std::string, MoveEntry> move_entries_;
 
   void register_sheet_records();
+  // The move entries of a row or column record, the two groups in one step when the items the
+  // command moved are still the same.
+  void replay_rowcol_entries(const std::vector<Value>& entries, size_t record_index);
+  std::map<size_t, MovedItems> moved_items_;
 };
 
 }  // namespace vemmo

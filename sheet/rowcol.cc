@@ -23,14 +23,20 @@ Value numbers(const std::vector<double>& v) {
   return detail::encode(v);
 }
 
+// The absid in an object tag made of its digits followed by the word.
+std::optional<Absid> tag_absid(const std::string& t, std::string_view word) {
+  if (t.size() <= word.size() || t.compare(t.size() - word.size(), word.size(), word) != 0)
+    return std::nullopt;
+  std::string digits = t.substr(0, t.size() - word.size());
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoll(digits);
+}
+
 // The absid in a memo text's own tag: its digits followed by "memo".
 std::optional<Absid> memo_absid(const std::vector<std::string>& tags) {
-  for (const auto& t : tags) {
-    if (t.size() <= 4 || t.compare(t.size() - 4, 4, "memo") != 0) continue;
-    std::string digits = t.substr(0, t.size() - 4);
-    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return std::stoll(digits);
-  }
+  for (const auto& t : tags)
+    if (auto aid = tag_absid(t, "memo")) return aid;
   return std::nullopt;
 }
 
@@ -49,6 +55,8 @@ RowCol::RowCol(Editor& ed) : ed_(ed) {}
 
 void RowCol::index_items() {
   by_cid_.clear();
+  memo_items_.reset();
+  memo_first_.clear();
   for (auto& e : ed_.doc.registry.entries())
     if (e.cid != 0) by_cid_[e.cid] = &e;
 }
@@ -59,11 +67,21 @@ RegistryEntry* RowCol::entry_of(long item) const {
 }
 
 std::vector<long> RowCol::tagged(const std::vector<long>& items, const char* tag) {
-  auto all = ed_.canvas->find_withtag(tag);
-  std::unordered_set<long> with(all.begin(), all.end());
+  std::unordered_set<long> scratch;
+  const std::unordered_set<long>* with = &scratch;
+  if (std::string_view(tag) == "memo") {
+    if (!memo_items_) {
+      auto all = ed_.canvas->find_withtag(tag);
+      memo_items_.emplace(all.begin(), all.end());
+    }
+    with = &*memo_items_;
+  } else {
+    auto all = ed_.canvas->find_withtag(tag);
+    scratch.insert(all.begin(), all.end());
+  }
   std::vector<long> out;
   for (long id : items)
-    if (with.contains(id)) out.push_back(id);
+    if (with->contains(id)) out.push_back(id);
   return out;
 }
 
@@ -84,8 +102,13 @@ bool RowCol::in_band(const std::vector<double>& kukei, bool row, double g, doubl
 std::vector<Absid> RowCol::get_absidlist(const std::vector<long>& items) {
   if (by_cid_.empty()) index_items();
   std::set<Absid> ids;
-  for (long id : tagged(items, "memo"))
-    if (auto aid = memo_absid(ed_.canvas->gettags(id))) ids.insert(*aid);
+  for (long id : tagged(items, "memo")) {
+    if (auto aid = memo_absid(ed_.canvas->gettags(id))) {
+      ids.insert(*aid);
+      auto [it, fresh] = memo_first_.emplace(*aid, id);
+      if (!fresh) it->second = std::min(it->second, id);
+    }
+  }
   for (long id : items) {
     if (auto* e = entry_of(id); e && (e->obj->type == "box" || e->obj->type == "line"))
       ids.insert(e->absid);
@@ -101,6 +124,8 @@ RowCol::MoveLists RowCol::get_mvobjslist(const std::string& kind, double g) {
   const bool row = kind == "row";
   const double x0 = row ? 0 : g, y0 = row ? g : 0;
   auto over = ed_.canvas->find_overlapping(x0, y0, far, far);
+  region_ = {x0, y0, far, far};
+  in_region_ = over;
   auto grid = ed_.canvas->find_withtag("gridline");
   std::unordered_set<long> not_ours(grid.begin(), grid.end());
   std::erase_if(over, [&](long id) { return not_ours.contains(id); });
@@ -156,6 +181,56 @@ void RowCol::read_scene(ShiftInput& in) {
   for (auto aid : in.partial) add_line(aid);
 }
 
+std::vector<long> RowCol::items_to_move(const ShiftInput& in, const MoveLists& listdic) {
+  std::vector<long> items;
+  items.insert(items.end(), listdic.boxmemo.begin(), listdic.boxmemo.end());
+  items.insert(items.end(), listdic.enclline.begin(), listdic.enclline.end());
+  std::sort(items.begin(), items.end());
+  // Objects with items on both sides of the grid line have an item across it.
+  const double far = region_[2];
+  auto strip = in.row ? ed_.canvas->find_overlapping(0, in.g - 2, far, in.g + 2)
+                      : ed_.canvas->find_overlapping(in.g - 2, 0, in.g + 2, far);
+  std::set<Absid> moving(in.objects.begin(), in.objects.end());
+  std::set<std::string> go, stay;
+  for (long id : strip) {
+    if (entry_of(id)) continue;  // a rectangle or a line: its object is known
+    for (const auto& t : ed_.canvas->gettags(id)) {
+      std::optional<Absid> aid;
+      for (const char* word : {"atrb", "diag", "memo"})
+        if (!aid) aid = tag_absid(t, word);
+      if (!aid || t.find("boxmemo") != std::string::npos) continue;
+      (moving.contains(*aid) ? go : stay).insert(t);
+      if (auto m = tag_absid(t, "memo"); m && moving.contains(*m)) {
+        // A moving memo's first item may lie outside the region.
+        for (long mid : ed_.canvas->find_withtag(t)) {
+          auto [it, fresh] = memo_first_.emplace(*m, mid);
+          if (!fresh) it->second = std::min(it->second, mid);
+        }
+      }
+    }
+  }
+  auto expression = [](const std::set<std::string>& tags) {
+    std::string e;
+    for (const auto& t : tags) e += (e.empty() ? "" : "||") + t;
+    return e;
+  };
+  if (!stay.empty()) {
+    auto keep = ed_.canvas->find_withtag(expression(stay));
+    std::sort(keep.begin(), keep.end());
+    std::vector<long> rest;
+    std::set_difference(items.begin(), items.end(), keep.begin(), keep.end(),
+                        std::back_inserter(rest));
+    items = std::move(rest);
+  }
+  if (!go.empty()) {
+    auto more = ed_.canvas->find_withtag(expression(go));
+    items.insert(items.end(), more.begin(), more.end());
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+  }
+  return items;
+}
+
 std::vector<Value> RowCol::onerowcolumninsdel(const std::string& roworclm,
                                               const std::string& insordel,
                                               const MoveLists& listdic) {
@@ -163,7 +238,7 @@ std::vector<Value> RowCol::onerowcolumninsdel(const std::string& roworclm,
   in.row = roworclm == "row";
   in.sign = insordel == "ins" ? 1 : -1;
   in.g = ed_.rc_coord;
-  index_items();
+  if (by_cid_.empty()) index_items();
   auto& reg = ed_.doc.registry;
   // Whole objects move: a box by its cell, a memo with all its texts.
   for (Absid aid : get_absidlist(listdic.boxmemo)) {
@@ -177,14 +252,31 @@ std::vector<Value> RowCol::onerowcolumninsdel(const std::string& roworclm,
   in.partial = get_absidlist(listdic.partline);
   read_scene(in);
   const ShiftPlan plan = plan_shift(in);
+  const std::vector<long> items = items_to_move(in, listdic);
 
   Undo& u = *ed_.undo;
-  for (Absid aid : in.objects) u.shift_object(aid, plan.dx, plan.dy);
-  for (Absid aid : in.enclosed) u.shift_object(aid, plan.dx, plan.dy);
+  u.move_item_set(region_, in_region_, items, plan.dx, plan.dy);
   for (const auto& [aid, route] : plan.routes) u.set_line_route(aid, route);
   // Every moved or re-routed object takes its stored position from the canvas.
-  for (Absid aid : in.objects) u.refresh_position(aid);
+  Undo::MovedItems moved;
+  for (Absid aid : in.objects) {
+    auto first = memo_first_.find(aid);
+    if (first == memo_first_.end()) {
+      u.refresh_position(aid);
+    } else if (auto* m = dynamic_cast<MemoText*>(&reg.vemmo_insta(aid))) {
+      auto xy = ed_.canvas->coords(first->second);
+      if (xy.size() >= 2) m->coords = {xy[0], xy[1]};
+      moved.memo_anchor[aid] = first->second;
+    }
+  }
   for (Absid aid : in.enclosed) u.refresh_position(aid);
+
+  moved.region = {region_[0] + plan.dx, region_[1] + plan.dy, region_[2] + plan.dx,
+                  region_[3] + plan.dy};
+  moved.items = items;
+  moved.dx = plan.dx;
+  moved.dy = plan.dy;
+  moved_ = std::move(moved);
 
   std::vector<Value> entries;
   for (const auto& e : plan.entries) entries.push_back(move_entry_value(e));
@@ -192,16 +284,27 @@ std::vector<Value> RowCol::onerowcolumninsdel(const std::string& roworclm,
   return entries;
 }
 
+void RowCol::push(UndoRecord r) {
+  ed_.undolist.push(std::move(r));
+  if (moved_ && !ed_.undolist.empty()) {
+    moved_->probe = ed_.undo->canvas_probe();
+    ed_.undo->remember_moved_items(ed_.undolist.size() - 1, std::move(*moved_));
+  }
+  moved_.reset();
+  ed_.set_modified();
+}
+
 void RowCol::onercins(const std::string& kind) {
+  moved_.reset();
   const double g = ed_.rc_coord;
   MoveLists lists = get_mvobjslist(kind, g);
   if (lists.empty()) return;
   auto entries = onerowcolumninsdel(kind, "ins", lists);
-  ed_.undolist.push({kind == "row" ? "ROWINS" : "COLUMNINS", "ALL", List{std::move(entries)}});
-  ed_.set_modified();
+  push({kind == "row" ? "ROWINS" : "COLUMNINS", "ALL", List{std::move(entries)}});
 }
 
 void RowCol::onercrmv(const std::string& kind) {
+  moved_.reset();
   const double g = ed_.rc_coord;
   const bool row = kind == "row";
   auto& reg = ed_.doc.registry;
@@ -238,8 +341,7 @@ void RowCol::onercrmv(const std::string& kind) {
     auto entries = onerowcolumninsdel(kind, "del", lists);
     items.push_back(List{{Value("MOV"), List{std::move(entries)}}});
   }
-  ed_.undolist.push({row ? "ROWRMV" : "COLUMNRMV", "ALL", List{std::move(items)}});
-  ed_.set_modified();
+  push({row ? "ROWRMV" : "COLUMNRMV", "ALL", List{std::move(items)}});
 }
 
 }  // namespace vemmo

@@ -1,11 +1,15 @@
 // Inserting and deleting a whole cell row or column through an interactive grid line.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/registry.h"
+#include "edit/undo.h"
 #include "files/value.h"
 #include "sheet/rowcol_plan.h"
 
@@ -56,9 +60,18 @@ class RowCol {
   bool in_band(const std::vector<double>& kukei, bool row, double g, double width) const;
   double far_edge();
   void read_scene(ShiftInput& in);
+  // Every item of the objects that move whole, found from the region's items: the items of
+  // objects that cross the grid line are settled by their tags.
+  std::vector<long> items_to_move(const ShiftInput& in, const MoveLists& listdic);
+  void push(UndoRecord r);
 
   Editor& ed_;
   std::unordered_map<long, RegistryEntry*> by_cid_;
+  std::optional<std::unordered_set<long>> memo_items_;  // every memo text, once asked for
+  std::map<Absid, long> memo_first_;                    // a memo's first item among those seen
+  Undo::Region region_{};                               // the move region last selected
+  std::vector<long> in_region_;                         // every item overlapping it then
+  std::optional<Undo::MovedItems> moved_;               // what the last shift moved
 };
 
 // The record entries of a shift as document values.

@@ -51,6 +51,13 @@ TEST_F(RowColTest, WorkedExampleByAPressOnTheGridLineAndItsUndo) {
   undo();
   EXPECT_EQ(picture(), before);
   EXPECT_TRUE(undo_stack().empty());
+
+  // Items made between the command and its undo: the undo moves object by object instead.
+  press(20, 280);
+  update();
+  ed().undo->canvas_probe();
+  undo();
+  EXPECT_EQ(picture(), before);
 }
 
 // A family: a couple in row 1 (columns 1 and 2) with two children hung from them in row 2, a
@@ -199,11 +206,30 @@ TEST_F(RowColTest, WholeObjectsMoveWithAllTheirTexts) {
   ASSERT_GT(sheet().bbox(a + "atrb")[3], 280);
   ASSERT_LT(sheet().bbox(b + "atrb")[1], 280);
   auto oa = offsets(a, above->absid), ob = offsets(b, below->absid);
+  const std::string before = picture();
   rc("RcIns", "row", 280);
   EXPECT_EQ(box_rect(above->absid), (tk::Coords{190, 50, 270, 200}));
   EXPECT_EQ(box_rect(below->absid), (tk::Coords{190, 510, 270, 660}));
   EXPECT_EQ(offsets(a, above->absid), oa);
   EXPECT_EQ(offsets(b, below->absid), ob);
+  undo();
+  EXPECT_EQ(picture(), before);
+  // The same by columns: an address of seven lines reaches into the next column.
+  auto wide = box_at(1, 3, "東京都\n千代田区\n千代田\n一丁目\n一番\n一号\nさくら荘");
+  auto right = box_at(2, 3);
+  const std::string w = std::to_string(wide->absid);
+  const std::string before_column = picture();
+  ASSERT_GT(sheet().bbox(w + "atrb")[2], 330);
+  auto ow = offsets(w, wide->absid), orr = offsets(std::to_string(right->absid), right->absid);
+  rc("RcIns", "column", 330);
+  EXPECT_EQ(box_rect(right->absid), (tk::Coords{470, 740, 550, 890}));
+  EXPECT_EQ(offsets(w, wide->absid), ow);
+  EXPECT_EQ(offsets(std::to_string(right->absid), right->absid), orr);
+  rc("RcRmv", "column", 330);
+  EXPECT_EQ(picture(), before_column);
+  undo();
+  undo();
+  EXPECT_EQ(picture(), before_column);
 }
 
 TEST_F(RowColTest, AWideOutlineDoesNotPutABoxIntoTheBandBeforeIt) {
