@@ -94,7 +94,7 @@ void MoveAll::mov_all() {
   }
   ed_.undolist.push({"MOVALL", "ALL", List{{Value(-dx), Value(-dy)}}});
   c.move("vemmo", dx, dy);
-  for (auto& e : ed_.doc.registry.entries()) ed_.undo->refresh_position(e.absid);
+  ed_.undo->refresh_all_positions();
   ed_.set_modified();
 }
 

@@ -80,6 +80,34 @@ void Undo::refresh_position(Absid aid) {
   if (it != ed_.setcoords_kind.end()) it->second(o);
 }
 
+void Undo::refresh_all_positions() {
+  auto& c = *ed_.canvas;
+  // A memo's anchor is its first item; finding each memo's items by its tag would scan the
+  // whole canvas once per memo.
+  std::map<Absid, long> first;
+  for (long id : c.find_withtag("memo")) {
+    for (const auto& t : c.gettags(id)) {
+      if (t.size() <= 4 || t.compare(t.size() - 4, 4, "memo") != 0) continue;
+      const std::string digits = t.substr(0, t.size() - 4);
+      if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
+                                         [](char ch) { return ch >= '0' && ch <= '9'; }))
+        continue;
+      auto [it, fresh] = first.emplace(std::stoll(digits), id);
+      if (!fresh) it->second = std::min(it->second, id);
+    }
+  }
+  for (auto& e : ed_.doc.registry.entries()) {
+    if (auto* m = dynamic_cast<MemoText*>(e.obj.get())) {
+      auto f = first.find(e.absid);
+      if (f == first.end()) continue;
+      auto xy = c.coords(f->second);
+      if (xy.size() >= 2) m->coords = {xy[0], xy[1]};
+    } else {
+      refresh_position(e.absid);
+    }
+  }
+}
+
 void Undo::replay_move_entries(const std::vector<Value>& entries) {
   std::vector<Absid> touched;
   auto vector_of = [](const Value& v) {
@@ -111,6 +139,14 @@ long Undo::canvas_probe() {
   long id = ed_.canvas->create_line({0, 0, 0, 0});
   ed_.canvas->remove(id);
   return id;
+}
+
+void Undo::remember_moved_items(size_t record_index, MovedItems m) {
+  constexpr size_t kKept = 8;
+  std::erase_if(moved_items_, [&](const auto& e) {
+    return e.first >= record_index || e.first + kKept < record_index;
+  });
+  moved_items_[record_index] = std::move(m);
 }
 
 void Undo::move_item_set(const Region& region, const std::vector<long>& in_region,
@@ -195,7 +231,7 @@ void Undo::register_sheet_records() {
   on("MOVALL", "ALL", [this](const UndoRecord& r) {
     const auto& v = r.data.items();
     ed_.canvas->move("vemmo", v.at(0).as_number(), v.at(1).as_number());
-    for (auto& e : ed_.doc.registry.entries()) refresh_position(e.absid);
+    refresh_all_positions();
   });
   on("CHGSHEETSIZE", "ALL", [this](const UndoRecord& r) {
     const auto& v = r.data.items();

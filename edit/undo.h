@@ -53,6 +53,8 @@ class Undo {
   void set_line_route(Absid aid, const std::vector<double>& route);
   // Brings the object's stored position up to date from the canvas.
   void refresh_position(Absid aid);
+  // The same for every object of the registry, the memos found in one pass over their texts.
+  void refresh_all_positions();
 
   // Many whole objects move faster as one set of items than object by object, since finding
   // an object's texts by their tag scans the whole canvas. A command that moved such a set
@@ -70,10 +72,9 @@ class Undo {
                      const std::vector<long>& items, double dx, double dy);
   // An id no item has yet: it shows whether items were made since an earlier call.
   long canvas_probe();
-  // Keeps the moved items for the record at this index of the stack.
-  void remember_moved_items(size_t record_index, MovedItems m) {
-    moved_items_[record_index] = std::move(m);
-  }
+  // Keeps the moved items for the record at this index of the stack, and the sets of a few
+  // records below it.
+  void remember_moved_items(size_t record_index, MovedItems m);
 
  private:
   Editor& ed_;
