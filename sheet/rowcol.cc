@@ -14,6 +14,7 @@
 #include "objects/memo_ui.h"
 #include "objects/setsuzoku.h"
 #include "objects/vemmo.h"
+#include "sheet/grid.h"
 
 namespace vemmo {
 
@@ -86,11 +87,9 @@ std::vector<long> RowCol::tagged(const std::vector<long>& items, const char* tag
 }
 
 double RowCol::far_edge() {
-  // Objects that an earlier insertion pushed past the sheet's edge still belong to the drawing.
-  double far = std::max(ed_.doc.xmax, ed_.doc.ymax);
-  auto b = ed_.canvas->bbox("vemmo");
-  if (b.size() == 4) far = std::max({far, b[2], b[3]});
-  return far + 10;
+  // Objects that an earlier insertion pushed past the sheet's edge still belong to the drawing,
+  // however far: the regions reach well beyond any sheet size.
+  return std::max({ed_.doc.xmax, ed_.doc.ymax, 1e7});
 }
 
 bool RowCol::in_band(const std::vector<double>& kukei, bool row, double g, double width) const {
@@ -126,9 +125,7 @@ RowCol::MoveLists RowCol::get_mvobjslist(const std::string& kind, double g) {
   auto over = ed_.canvas->find_overlapping(x0, y0, far, far);
   region_ = {x0, y0, far, far};
   in_region_ = over;
-  auto grid = ed_.canvas->find_withtag("gridline");
-  std::unordered_set<long> not_ours(grid.begin(), grid.end());
-  std::erase_if(over, [&](long id) { return not_ours.contains(id); });
+  std::erase_if(over, [&](long id) { return ed_.grid->is_grid_item(id); });
   if (over.empty()) return lists;
   auto encl = ed_.canvas->find_enclosed(x0, y0, far, far);
   std::unordered_set<long> enclosed(encl.begin(), encl.end());
