@@ -189,6 +189,22 @@ std::vector<long> RowCol::items_to_move(const ShiftInput& in, const MoveLists& l
                       : ed_.canvas->find_overlapping(in.g - 2, 0, in.g + 2, far);
   std::set<Absid> moving(in.objects.begin(), in.objects.end());
   std::set<std::string> go, stay;
+  if (!in.row) {
+    // Side by side, the columns of a name or an address touch, except where an empty line
+    // leaves a column without items: such a gap may fall on the grid line.
+    for (auto& e : ed_.doc.registry.entries()) {
+      auto* b = dynamic_cast<Vemmo*>(e.obj.get());
+      if (!b || b->kukei.size() != 4 || b->kukei[0] < in.g - xttl || b->kukei[0] >= in.g + xttl)
+        continue;
+      auto has_gap = [](const Columns& c) {
+        return std::any_of(c.cols.begin(), c.cols.end(), [](const std::string& col) {
+          return col.find_first_not_of(" \n") == std::string::npos;
+        });
+      };
+      if (has_gap(b->tate_addr) || has_gap(b->tate_name))
+        (moving.contains(e.absid) ? go : stay).insert(std::to_string(e.absid) + "atrb");
+    }
+  }
   for (long id : strip) {
     if (entry_of(id)) continue;  // a rectangle or a line: its object is known
     for (const auto& t : ed_.canvas->gettags(id)) {

@@ -217,6 +217,15 @@ TEST_F(RowColTest, WholeObjectsMoveWithAllTheirTexts) {
   // The same by columns: an address of seven lines reaches into the next column.
   auto wide = box_at(1, 3, "東京都\n千代田区\n千代田\n一丁目\n一番\n一号\nさくら荘");
   auto right = box_at(2, 3);
+  // Empty lines leave no items between the first line and the last: nothing lies on the line.
+  auto gap = box_at(1, 4, "東京都\n\n\n\n\n\n\n千代田区");
+  const std::string gp = std::to_string(gap->absid);
+  ASSERT_GT(sheet().bbox(gp + "atrb")[2], 330);
+  for (long id : sheet().find_overlapping(328, 0, 332, 2000)) {
+    auto t = sheet().gettags(id);
+    ASSERT_EQ(std::find(t.begin(), t.end(), gp + "atrb"), t.end());
+  }
+  auto og = offsets(gp, gap->absid);
   const std::string w = std::to_string(wide->absid);
   const std::string before_column = picture();
   ASSERT_GT(sheet().bbox(w + "atrb")[2], 330);
@@ -224,6 +233,7 @@ TEST_F(RowColTest, WholeObjectsMoveWithAllTheirTexts) {
   rc("RcIns", "column", 330);
   EXPECT_EQ(box_rect(right->absid), (tk::Coords{470, 740, 550, 890}));
   EXPECT_EQ(offsets(w, wide->absid), ow);
+  EXPECT_EQ(offsets(gp, gap->absid), og);
   EXPECT_EQ(offsets(std::to_string(right->absid), right->absid), orr);
   rc("RcRmv", "column", 330);
   EXPECT_EQ(picture(), before_column);
