@@ -58,6 +58,7 @@ void RowCol::index_items() {
   by_cid_.clear();
   memo_items_.reset();
   memo_first_.clear();
+  memo_seen_.clear();
   for (auto& e : ed_.doc.registry.entries())
     if (e.cid != 0) by_cid_[e.cid] = &e;
 }
@@ -104,6 +105,7 @@ std::vector<Absid> RowCol::get_absidlist(const std::vector<long>& items) {
   for (long id : tagged(items, "memo")) {
     if (auto aid = memo_absid(ed_.canvas->gettags(id))) {
       ids.insert(*aid);
+      ++memo_seen_[*aid];
       auto [it, fresh] = memo_first_.emplace(*aid, id);
       if (!fresh) it->second = std::min(it->second, id);
     }
@@ -189,6 +191,28 @@ std::vector<long> RowCol::items_to_move(const ShiftInput& in, const MoveLists& l
                       : ed_.canvas->find_overlapping(in.g - 2, 0, in.g + 2, far);
   std::set<Absid> moving(in.objects.begin(), in.objects.end());
   std::set<std::string> go, stay;
+  // A memo with items outside the region moves with all of them; it has one text item per line
+  // of each column (vertical) or per line (horizontal).
+  for (Absid aid : in.objects) {
+    auto* m = dynamic_cast<MemoText*>(&ed_.doc.registry.vemmo_insta(aid));
+    if (!m) continue;
+    size_t total = 0;
+    auto lines = [](const std::string& t) {
+      return static_cast<size_t>(std::count(t.begin(), t.end(), '\n')) + 1;
+    };
+    if (m->is_tate) {
+      for (const auto& col : m->tatememo.cols) total += lines(col);
+    } else {
+      total = lines(m->memo);
+    }
+    if (memo_seen_[aid] >= total) continue;
+    const std::string own = std::to_string(aid) + "memo";
+    go.insert(own);
+    for (long mid : ed_.canvas->find_withtag(own)) {
+      auto [it, fresh] = memo_first_.emplace(aid, mid);
+      if (!fresh) it->second = std::min(it->second, mid);
+    }
+  }
   if (!in.row) {
     // Side by side, the columns of a name or an address touch, except where an empty line
     // leaves a column without items: such a gap may fall on the grid line.

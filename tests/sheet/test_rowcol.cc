@@ -242,6 +242,39 @@ TEST_F(RowColTest, WholeObjectsMoveWithAllTheirTexts) {
   EXPECT_EQ(picture(), before_column);
 }
 
+TEST_F(RowColTest, AMemoAcrossTheGridLineMovesWhole) {
+  start();
+  struct Case {
+    const char* text;
+    double x, y;
+  };
+  // Vertical columns from x leftwards; empty lines leave columns without text.
+  const Case cases[] = {{"備考\n二行目\n三行目", 345, 1200}, {"あ\n\n\nい", 352, 1200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto m = memo_at(c.x, c.y, c.text);
+    const std::string own = std::to_string(m->absid) + "memo";
+    ASSERT_LT(sheet().bbox(own)[0], 330);
+    ASSERT_GT(sheet().bbox(own)[2], 330);
+    const std::string before = picture();
+    auto items = [&] {
+      std::vector<double> all;
+      for (long id : sheet().find_withtag(own))
+        for (double v : sheet().coords(id)) all.push_back(v);
+      return all;
+    };
+    auto at = items();
+    rc("RcIns", "column", 330);
+    auto moved = items();
+    ASSERT_EQ(moved.size(), at.size());
+    for (size_t i = 0; i < at.size(); i += 2) EXPECT_EQ(moved[i], at[i] + 140);
+    EXPECT_EQ(obj<MemoText>(m->absid).coords, (std::vector<double>{c.x + 140, c.y}));
+    undo();
+    EXPECT_EQ(picture(), before);
+    ed().memos->deleteme(obj<MemoText>(m->absid));
+  }
+}
+
 TEST_F(RowColTest, AWideOutlineDoesNotPutABoxIntoTheBandBeforeIt) {
   start();
   auto next = box_at(1, 2);
