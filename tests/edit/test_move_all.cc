@@ -94,6 +94,40 @@ TEST_F(MoveAllTest, RefusesMovesOutOfTheSheetWithTheLastFailingCheck) {
   }
 }
 
+TEST_F(MoveAllTest, EditMenuThroughRealClicks) {
+  start();
+  auto b = box_at(1, 1);
+  settle();
+  // The window shows a clone of the menu bar; its entries are found on the clone.
+  const std::string bar = ".#menubar";
+  ASSERT_TRUE(tk().integer({"winfo", "exists", bar}));
+  const long bx = tk().integer({"winfo", "rootx", bar}) + tk().integer({bar, "xposition", 1}) + 10;
+  const long by = tk().integer({"winfo", "rooty", bar}) + 8;
+  xdotool({"mousemove", std::to_string(bx), std::to_string(by), "click", "1"});
+  settle();
+  std::string edit;
+  for (const auto& w : tk().to_strings(tk().call({"winfo", "children", bar})))
+    if (tk().integer({"winfo", "ismapped", w})) edit = w;
+  ASSERT_FALSE(edit.empty()) << "the Edit menu did not open";
+  long index = -1;
+  for (long i = 0; i <= tk().integer({edit, "index", "end"}); ++i)
+    if (tk().str({edit, "type", i}) == "command" &&
+        tk().str({edit, "entrycget", i, "-label"}) == "全体移動")
+      index = i;
+  ASSERT_GE(index, 0);
+  const long ex = tk().integer({"winfo", "rootx", edit}) + 20;
+  const long ey =
+      tk().integer({"winfo", "rooty", edit}) + tk().integer({edit, "yposition", index}) + 5;
+  drive_dialog("全体移動量", [this](const std::string& top) {
+    fill(top + MoveDlg::e1_field, "1");
+    tk().call({top + MoveDlg::ok_button, "invoke"});
+  });
+  xdotool({"mousemove", std::to_string(ex), std::to_string(ey), "click", "1"});
+  for (int i = 0; i < 50 && undo_stack().empty(); ++i) settle();
+  EXPECT_EQ(box_rect(b->absid), (tk::Coords{330, 280, 410, 430}));
+  EXPECT_EQ(undo_stack().size(), 1u);
+}
+
 TEST_F(MoveAllTest, NothingToMoveOpensNoDialog) {
   start();
   expect_no_dialog([&] { ed().ops.at("mov_all")(); });
