@@ -1,6 +1,7 @@
 // Row and column insertion and deletion on the running editor, with their undo.
 #include <random>
 
+#include "edit/move_dlg.h"
 #include "sheet/rowcol.h"
 #include "tests/sheet/rowcol_testing.h"
 
@@ -340,16 +341,31 @@ TEST_F(RowColTest, RandomFamilyIsRestoredExactlyByUndo) {
   ASSERT_GE(hung, 3u);
 
   const std::string before = picture();
-  for (int step = 0; step < 12; ++step) {
+  for (int step = 0; step < 16; ++step) {
     const bool row = step % 2 == 0;
     const double g = row ? 50 + 230 * pick(6) : 50 + 140 * pick(11);
     const char* mode = step % 4 < 2 ? "RcIns" : "RcRmv";
     SCOPED_TRACE(std::string(mode) + (row ? " row " : " column ") + std::to_string(g));
     rc(mode, row ? "row" : "column", g);
     EXPECT_EQ(detached(), "");
+    // Every third step an item is made before the undo: it then moves object by object.
+    if (step % 3 == 2) ed().undo->canvas_probe();
     if (!undo_stack().empty()) undo();
     EXPECT_EQ(picture(), before);
   }
+  // Moving everything one column right and one row down, and back.
+  drive_dialog("全体移動量", [this](const std::string& top) {
+    fill(top + MoveDlg::e1_field, "+1");
+    fill(top + MoveDlg::e2_field, "1");
+    tk().call({top + MoveDlg::ok_button, "invoke"});
+  });
+  ed().ops.at("mov_all")();
+  update();
+  ASSERT_EQ(undo_stack().size(), 1u);
+  EXPECT_EQ(detached(), "");
+  EXPECT_NE(picture(), before);
+  undo();
+  EXPECT_EQ(picture(), before);
 }
 
 TEST_F(RowColTest, RowPopupThroughRealPointerClicks) {
