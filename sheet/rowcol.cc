@@ -102,13 +102,44 @@ bool RowCol::in_band(const std::vector<double>& kukei, bool row, double g, doubl
 std::vector<Absid> RowCol::get_absidlist(const std::vector<long>& items) {
   if (by_cid_.empty()) index_items();
   std::set<Absid> ids;
-  for (long id : tagged(items, "memo")) {
-    if (auto aid = memo_absid(ed_.canvas->gettags(id))) {
-      ids.insert(*aid);
-      ++memo_seen_[*aid];
-      auto [it, fresh] = memo_first_.emplace(*aid, id);
-      if (!fresh) it->second = std::min(it->second, id);
+  auto owner = [this](long id) { return memo_absid(ed_.canvas->gettags(id)); };
+  auto seen = [&](Absid aid, long id) {
+    ids.insert(aid);
+    ++memo_seen_[aid];
+    auto [it, fresh] = memo_first_.emplace(aid, id);
+    if (!fresh) it->second = std::min(it->second, id);
+  };
+  std::vector<long> memo_items = tagged(items, "memo");
+  std::sort(memo_items.begin(), memo_items.end());
+  // A memo's texts are made together, so they have consecutive ids: when the first and the
+  // last of such a run name the same memo, so does every item between them.
+  for (size_t i = 0; i < memo_items.size();) {
+    const long id = memo_items[i];
+    auto aid = owner(id);
+    if (!aid) {
+      ++i;
+      continue;
     }
+    size_t run = 1;
+    if (auto* e = ed_.doc.registry.find(*aid)) {
+      if (auto* m = dynamic_cast<MemoText*>(e->obj.get())) {
+        size_t total = 0;
+        auto lines = [](const std::string& t) {
+          return static_cast<size_t>(std::count(t.begin(), t.end(), '\n')) + 1;
+        };
+        if (m->is_tate) {
+          for (const auto& col : m->tatememo.cols) total += lines(col);
+        } else {
+          total = lines(m->memo);
+        }
+        const size_t last = i + total - 1;
+        if (total > 1 && last < memo_items.size() &&
+            memo_items[last] == id + static_cast<long>(total) - 1 && owner(memo_items[last]) == aid)
+          run = total;
+      }
+    }
+    for (size_t k = 0; k < run; ++k) seen(*aid, memo_items[i + k]);
+    i += run;
   }
   for (long id : items) {
     if (auto* e = entry_of(id); e && (e->obj->type == "box" || e->obj->type == "line"))
