@@ -3,6 +3,7 @@
 
 #include "app/editor.h"
 #include "edit/clipboard.h"
+#include "edit/move_all.h"
 #include "edit/undo.h"
 #include "export/print_output.h"
 #include "export/svg_output.h"
@@ -12,6 +13,7 @@
 #include "objects/line_ui.h"
 #include "objects/memo_ui.h"
 #include "styles/style_commands.h"
+#include "sheet/rowcol.h"
 
 namespace vemmo {
 
@@ -59,6 +61,12 @@ void install_operations(Editor& ed) {
   ed.ops["pdfout"] = [svg, print] { print->pdfout(); };
   ed.ops["inkscape"] = [svg, print] { print->inkscape(); };
   ed.ops["psout"] = [svg, print] { print->psout(); };
+  auto rowcol = std::make_shared<RowCol>(ed);
+  ed.onercins = [rowcol](const std::string& kind) { rowcol->onercins(kind); };
+  ed.onercrmv = [rowcol](const std::string& kind) { rowcol->onercrmv(kind); };
+  auto move_all = std::make_shared<MoveAll>(ed);
+  ed.ops["mov_all"] = [move_all] { move_all->mov_all(); };
+  ed.ops["scroll_region"] = [move_all] { move_all->scroll_region(); };
 }
 
 }  // namespace vemmo
