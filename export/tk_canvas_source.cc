@@ -138,6 +138,27 @@ std::array<unsigned, 3> TkCanvasSource::rgb(const std::string& color) {
   return c;
 }
 
+std::optional<long> TkCanvasSource::pixel_size(const std::string& font) {
+  // A description "family size ?style?" or "-family f -size s ..."; a named font has neither.
+  std::vector<std::string> words;
+  try {
+    words = tk_.to_strings(tk::Obj(font));
+  } catch (const tk::TclError&) {
+    return std::nullopt;
+  }
+  std::string size;
+  if (words.size() >= 2 && !words[0].starts_with("-")) {
+    size = words[1];
+  } else {
+    for (size_t i = 0; i + 1 < words.size(); i += 2)
+      if (words[i] == "-size") size = words[i + 1];
+  }
+  char* end = nullptr;
+  long v = std::strtol(size.c_str(), &end, 10);
+  if (size.empty() || *end != '\0' || v >= 0) return std::nullopt;
+  return v;
+}
+
 const std::map<std::string, std::string>& TkCanvasSource::font_actual(const std::string& font) {
   auto it = fonts_.find(font);
   if (it != fonts_.end()) return it->second;
@@ -146,6 +167,9 @@ const std::map<std::string, std::string>& TkCanvasSource::font_actual(const std:
   std::map<std::string, std::string> out;
   for (size_t i = 0; i + 1 < words.size(); i += 2)
     out[words[i].substr(words[i].starts_with("-") ? 1 : 0)] = words[i + 1];
+  // Tk on X11 answers a font given in pixels with its size in points; a pixel font keeps its
+  // pixel size (negative), as Tk reports it elsewhere, so it is written without a unit.
+  if (auto px = pixel_size(font)) out["size"] = std::to_string(*px);
   return fonts_.emplace(font, std::move(out)).first->second;
 }
 

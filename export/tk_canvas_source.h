@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -31,6 +32,8 @@ class TkCanvasSource : public plumvex::CanvasSource {
   long font_metric(const std::string& font, std::string_view property) override;
 
  private:
+  // The size of a font description given in pixels (negative), if it is one.
+  std::optional<long> pixel_size(const std::string& font);
   // Runs the canvas widget command with these words after the path; the result is borrowed.
   Tcl_Obj* canvas_call(std::initializer_list<Tcl_Obj*> words);
   Tcl_Obj* id_obj(long id);

@@ -153,17 +153,16 @@ TEST_F(PlumvexTest, TextsWithTheirFonts) {
   }
 }
 
-TEST_F(PlumvexTest, PixelFontsTakeTheSizeTkReports) {
-  long id = create({"text", 10, 10, "-text", "字", "-font", "IPAMincho -16"});
-  auto actual = tk_->to_strings(tk_->call({"font", "actual", "IPAMincho -16", "-size"}));
-  long size = std::stol(actual.at(0));
-  // Tk on X11 reports the size of a pixel font in points; a negative answer stays in pixels.
-  std::string want_size = size > 0 ? std::to_string(size) + ".0pt" : std::to_string(-size) + ".0";
-  EXPECT_EQ(converted(), "<text x=\"10.0\" y=\"" +
-                             std::to_string(bbox_top(id) + metric("IPAMincho -16")) +
-                             "\" fill=\"#000\" stroke-width=\"0.0\" text-anchor=\"middle\" "
-                             "font-family=\"IPAMincho\" font-size=\"" +
-                             want_size + "\">字</text>");
+TEST_F(PlumvexTest, PixelFontsKeepTheirPixelSize) {
+  // Tk on X11 answers with points (12 for 16 pixels); the size given in pixels is written.
+  for (const char* font : {"IPAMincho -16", "-family IPAMincho -size -16"}) {
+    tk_->call({".c", "delete", "all"});
+    long id = create({"text", 10, 10, "-text", "字", "-font", font});
+    EXPECT_EQ(converted(), "<text x=\"10.0\" y=\"" + std::to_string(bbox_top(id) + metric(font)) +
+                               "\" fill=\"#000\" stroke-width=\"0.0\" text-anchor=\"middle\" "
+                               "font-family=\"IPAMincho\" font-size=\"16.0\">字</text>")
+        << font;
+  }
 }
 
 TEST_F(PlumvexTest, TextFunctionAndLineBreaks) {
