@@ -8,6 +8,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipamj-mincho
   xautomation python3
+  desktop-file-utils groff-base
 )
 
 missing=()
