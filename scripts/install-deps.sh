@@ -8,7 +8,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipamj-mincho
   xautomation python3
-  desktop-file-utils groff-base fontconfig
+  desktop-file-utils groff-base fontconfig x11-utils
 )
 
 missing=()

@@ -173,6 +173,12 @@ void quit_unsaved_from_read_only_folder(const std::string& editor) {
     waitpid(pid, nullptr, 0);
     FAIL() << "the document never opened: " << read_all(work / "run.err");
   }
+  // The desktop finds the entry, and so the icon, by the window's class; the window shows the
+  // icon itself too.
+  EXPECT_EQ(run({"xprop", "-id", main, "WM_CLASS"}).out,
+            "WM_CLASS(STRING) = \"vemmo_svg\", \"Vemmo_svg\"\n");
+  EXPECT_NE(run({"xprop", "-id", main, "_NET_WM_ICON"}).out.find("Icon (64 x 64)"),
+            std::string::npos);
   key_to(main, "ctrl+q");
   const std::string ask = window_titled("保存確認", std::chrono::seconds(10));
   if (!ask.empty()) key_to(ask, "alt+n");
