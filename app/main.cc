@@ -10,6 +10,7 @@
 #include "app/operations.h"
 #include "app/tk/interp.h"
 #include "app/version.h"
+#include "app/window_icon.h"
 #include "files/doc_commands.h"
 
 namespace {
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     vemmo::Editor editor(*interp, chkres);
     vemmo::install_operations(editor);
     editor.build();
+    vemmo::set_window_icon(*interp);
     if (!document.empty()) {
       // Opened from the event loop, so its messages and errors are handled as a menu's are.
       interp->call(

@@ -1,12 +1,10 @@
 // Backup file names, the backup folder with its per-user fallback, listing and rotation.
 #include "files/backup.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <regex>
 
 #include "files/file_io.h"
@@ -39,26 +37,22 @@ std::string program_dir() {
 }
 
 std::string user_backup_dir() {
-  std::string base;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  // A relative value is invalid by the base-directory rules and is ignored.
-  if (xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-      if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir;
-    }
-    if (home == nullptr || home[0] == '\0') return "";
-    base = std::string(home) + "/.local/share";
-  }
+  std::string base = user_base_dir("XDG_DATA_HOME", ".local/share");
+  if (base.empty()) return "";
   return base + "/vemmo_svg/" + bkfdirname;
+}
+
+bool installed_program(const std::string& program_folder) {
+  return path_basename(program_folder) == "bin" &&
+         path_exists(program_folder + "/../share/applications/vemmo_svg.desktop");
 }
 
 bool Backups::set_bkfdir() {
   const std::string own = program_folder + "/" + bkfdirname;
   std::string chosen;
-  if (is_dir(own)) {
+  if (installed_program(program_folder)) {
+    // Even where it could (run by root), an installed program writes nothing beside itself.
+  } else if (is_dir(own)) {
     chosen = own;
   } else if (path_exists(own)) {
     chosen = program_folder;

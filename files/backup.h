@@ -21,6 +21,9 @@ std::string backup_stamp(std::time_t t);
 
 // The folder that holds the running program's executable.
 std::string program_dir();
+// Whether the program in this folder was installed: the folder is a bin/ beside a share/ that
+// holds the program's desktop entry. Such a program keeps its backups in the per-user folder.
+bool installed_program(const std::string& program_folder);
 // The per-user fallback folder: $XDG_DATA_HOME (else ~/.local/share), then vemmo_svg/vemmo_unsaved.
 std::string user_backup_dir();
 
@@ -30,7 +33,7 @@ class Backups {
 
   // Sets bkfdir: program_folder/vemmo_unsaved when it is a folder (made when missing), the
   // program's folder itself when that name is taken by something else. When the chosen folder
-  // cannot be made or written (a program installed in a system folder), the per-user folder is
+  // cannot be made or written, and always for an installed program, the per-user folder is
   // used instead. False, with bkfdir empty, when no folder can be had at all.
   bool set_bkfdir();
   // The backup names in the folder, oldest first; deletes the oldest beyond ten, sets bkf_over.

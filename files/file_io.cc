@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -249,6 +250,18 @@ bool is_dir(const std::string& path) {
 
 bool dir_writable(const std::string& path) {
   return is_dir(path) && file_system().access(path, W_OK | X_OK) == 0;
+}
+
+std::string user_base_dir(const char* var, const std::string& under_home) {
+  const char* value = std::getenv(var);
+  // A relative value is invalid by the base-directory rules and is ignored.
+  if (value != nullptr && value[0] == '/') return value;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir;
+  }
+  if (home == nullptr || home[0] == '\0') return "";
+  return std::string(home) + "/" + under_home;
 }
 
 std::vector<std::string> list_dir(const std::string& path) {

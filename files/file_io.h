@@ -75,6 +75,10 @@ bool path_exists(const std::string& path);
 bool is_dir(const std::string& path);
 // Whether new files can be made in the folder.
 bool dir_writable(const std::string& path);
+// A per-user base folder by the desktop's base-directory rules: the environment variable `var`
+// when it holds an absolute path, else the home folder joined with `under_home` (".config",
+// ".local/share"); "" when there is no home folder.
+std::string user_base_dir(const char* var, const std::string& under_home);
 // Names in a folder, without "." and "..". Throws FileError.
 std::vector<std::string> list_dir(const std::string& path);
 // Makes one folder; an existing folder is no error. Throws FileError.

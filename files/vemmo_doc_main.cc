@@ -18,11 +18,19 @@ namespace {
 using vemmo::Value;
 
 const char* kUsage =
+    "使い方: vemmo_doc check 文書ファイル   文書の概要を JSON 1 行で表示します\n"
+    "        vemmo_doc dump 文書ファイル    文書全体を JSON で表示します\n"
+    "        vemmo_doc resave 入力 出力     入力を読み、出力に保存し直します\n"
+    "        vemmo_doc svg [--keep-colours] 入力.sav 出力.svg   エディタと同じ SVG を書き出します（X が必要）\n"
+    "        vemmo_doc pdf [--keep-colours] 入力.sav 出力.pdf   同じく Inkscape で PDF にします\n"
+    "        vemmo_doc --help               この説明を表示して終了します\n"
+    "\n"
     "usage: vemmo_doc check FILE       one line of JSON about the document\n"
     "       vemmo_doc dump FILE        the whole document as JSON\n"
     "       vemmo_doc resave IN OUT    read IN and write it anew as OUT\n"
     "       vemmo_doc svg [--keep-colours] IN.sav OUT.svg   export as the editor does (needs X)\n"
-    "       vemmo_doc pdf [--keep-colours] IN.sav OUT.pdf   the same through Inkscape\n";
+    "       vemmo_doc pdf [--keep-colours] IN.sav OUT.pdf   the same through Inkscape\n"
+    "       vemmo_doc --help           print this help and exit\n";
 
 void json_string(std::string& out, std::string_view s) {
   out += '"';
@@ -232,6 +240,10 @@ int resave(const std::string& in, const std::string& out) {
 
 int main(int argc, char** argv) {
   const std::string cmd = argc > 1 ? argv[1] : "";
+  if ((cmd == "--help" || cmd == "-h") && argc == 2) {
+    std::cout << kUsage;
+    return 0;
+  }
   if (cmd == "check" && argc == 3) return check(argv[2]);
   if (cmd == "dump" && argc == 3) return dump(argv[2]);
   if (cmd == "resave" && argc == 4) return resave(argv[2], argv[3]);

@@ -29,10 +29,11 @@ DisplayFont::DisplayFont(Editor& ed) : ed_(ed) {
 }
 
 void DisplayFont::setup_dispfont() {
-  StartupOutcome o = startup_dispfontset(Editor::root, dicfile, deffontname, keyname);
+  const SettingsPlace place = settings_place();
+  StartupOutcome o = startup_dispfontset(Editor::root, place.load, deffontname, keyname);
   set_font_name(o.family);
   if (o.outcome == "choice") {
-    regist_font(o.family, vemmodic, keyname, dicfile);
+    regist_font(o.family, vemmodic, keyname, place.save);
     tk::show_info(ed_.tk, "表示フォント", o.family + "が表示フォントに選択されました");
   }
 }
@@ -80,7 +81,7 @@ std::string DisplayFont::menu_dispfontset(const std::string& parent, Vemmodic& d
 }
 
 void DisplayFont::changedispfont() {
-  changedispfont_sub(menu_dispfontset(Editor::root, vemmodic, dicfile, keyname));
+  changedispfont_sub(menu_dispfontset(Editor::root, vemmodic, settings_place().save, keyname));
 }
 
 void DisplayFont::changedispfont_sub(const std::string& fntname) {

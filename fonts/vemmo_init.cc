@@ -32,6 +32,19 @@ std::optional<Vemmodic> vemmodic_loads(std::string_view bytes) {
   return out;
 }
 
+std::string user_config_dir() {
+  std::string base = user_base_dir("XDG_CONFIG_HOME", ".config");
+  return base.empty() ? "" : base + "/vemmo_svg";
+}
+
+SettingsPlace settings_place() {
+  // A file is replaced through a new file beside it, so it is the folder that must take files.
+  const std::string user = dir_writable(".") ? "" : user_config_dir();
+  if (user.empty()) return {dicfile, dicfile};
+  const std::string own = user + "/" + path_basename(dicfile);
+  return {path_exists(own) || !path_exists(dicfile) ? own : dicfile, own};
+}
+
 Vemmodic vemmodic_load(const std::string& fdic, const ErrorReport& report) {
   std::string bytes;
   try {
@@ -52,6 +65,8 @@ Vemmodic vemmodic_load(const std::string& fdic, const ErrorReport& report) {
 
 bool vemmodic_save(const Vemmodic& mdic, const std::string& fdic, const ErrorReport& report) {
   try {
+    const std::string folder = path_dirname(fdic);
+    if (!folder.empty() && !is_dir(folder)) make_dirs(folder);
     replace_file(fdic, vemmodic_dumps(mdic));
     return true;
   } catch (const std::exception&) {

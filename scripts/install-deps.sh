@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipamj-mincho
   xautomation python3
+  desktop-file-utils groff-base fontconfig x11-utils
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(inkscape poster librsvg2-bin poppler-utils)

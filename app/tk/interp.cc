@@ -54,6 +54,9 @@ std::unique_ptr<Interp> Interp::create(const char* argv0) {
   // A fresh install or a CI job may run without LANG: Japanese file names need UTF-8.
   Tcl_SetSystemEncoding(raw, "utf-8");
   if (Tcl_Init(raw) != TCL_OK) interp->throw_error();
+  // Tk names the application and its window class after argv0 ("vemmo_svg" → Vemmo_svg), which
+  // desktops match against the desktop entry to show its icon; without it every window is "Tk".
+  Tcl_SetVar2Ex(raw, "argv0", nullptr, Tcl_NewStringObj(argv0, -1), TCL_GLOBAL_ONLY);
   if (Tk_Init(raw) != TCL_OK) interp->throw_error();
   // Our commands and variables live in their own namespace.
   Tcl_CreateNamespace(raw, "::vemmo", nullptr, nullptr);

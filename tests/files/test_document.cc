@@ -477,6 +477,26 @@ TEST_F(BackupTest, AFailedWriteDeletesNothing) {
   EXPECT_EQ(names(folder()), before);
 }
 
+// An installed program (bin/ beside share/applications/ with its desktop entry) keeps its
+// backups per user even where it could write beside itself, as root can in /usr/bin.
+TEST_F(BackupTest, AnInstalledProgramKeepsItsBackupsPerUser) {
+  for (bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "installed" : "a bin folder without the desktop entry");
+    TempDir prefix;
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share/applications");
+    if (installed) write_all(prefix / "share/applications/vemmo_svg.desktop", "[Desktop Entry]\n");
+    backups.program_folder = prefix / "bin";
+    written.clear();
+    EXPECT_EQ(installed_program(prefix / "bin"), installed);
+    EXPECT_EQ(save(), Backups::Result::kWritten);
+    const std::string want =
+        installed ? user / "vemmo_svg/vemmo_unsaved" : prefix / "bin/vemmo_unsaved";
+    EXPECT_EQ(written.at(0), want + "/" + backup_stamp(now) + bkfname);
+    EXPECT_EQ(fs::exists(prefix / "bin/vemmo_unsaved"), !installed);
+  }
+}
+
 TEST(UserBackupDir, FromTheEnvironment) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const std::string saved = xdg ? xdg : "";
@@ -554,6 +574,64 @@ TEST(SettingsFile, AMissingFileIsNoError) {
   EXPECT_TRUE(vemmodic_load(dir / "vemmo_init.dic", r.report()).empty());
   EXPECT_TRUE(r.messages.empty());
   EXPECT_FALSE(fs::exists(dir / "vemmo_init.dic"));
+}
+
+// A folder the program cannot write to sends the settings to the per-user folder; the current
+// folder's file is still read until the user has a file of their own.
+TEST(SettingsFile, AReadOnlyFolderUsesThePerUserFile) {
+  TempDir cwd, config;
+  const auto old_cwd = fs::current_path();
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = xdg ? xdg : "";
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  fs::current_path(cwd.path());
+  const std::string own = config / "vemmo_svg/vemmo_init.dic";
+  EXPECT_EQ(user_config_dir(), config / "vemmo_svg");
+
+  struct Case {
+    const char* name;
+    bool read_only, here_file, own_file;
+    std::string load, save;
+  };
+  const Case cases[] = {
+      {"writable", false, true, true, dicfile, dicfile},
+      {"read-only, no file", true, false, false, own, own},
+      {"read-only, a file here", true, true, false, dicfile, own},
+      {"read-only, both files", true, true, true, own, own},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(config / "vemmo_svg");
+    fs::remove(cwd / "vemmo_init.dic");
+    if (c.here_file) write_all(cwd / "vemmo_init.dic", kFont41);
+    if (c.own_file) {
+      fs::create_directories(config / "vemmo_svg");
+      write_all(own, kFont41);
+    }
+    SettingsPlace place;
+    {
+      FailingFileSystem failing;  // even root cannot write to the current folder now
+      failing.fail = c.read_only ? "access" : "";
+      failing.deny = ".";
+      ScopedFileSystem seam(failing);
+      place = settings_place();
+    }
+    EXPECT_EQ(place.load, c.load);
+    EXPECT_EQ(place.save, c.save);
+  }
+  // The first save makes the per-user folder.
+  fs::remove_all(config / "vemmo_svg");
+  Reported r;
+  ASSERT_TRUE(vemmodic_save({{"subfontname", "IPA明朝"}}, own, r.report()));
+  EXPECT_EQ(read_all(own), kFont41);
+  EXPECT_TRUE(r.messages.empty());
+
+  fs::current_path(old_cwd);
+  if (xdg) {
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
 }
 
 TEST(SettingsFile, AFailedSaveSaysSo) {
