@@ -113,7 +113,8 @@ std::string PrintOutput::temp_svg_name(const std::string& folder, std::time_t t)
 
 std::string PrintOutput::temp_folder() {
   std::string w = program_dir();
-  if (dir_writable(w)) return w;
+  // An installed program writes nothing beside itself, even where it could (as root).
+  if (!installed_program(w) && dir_writable(w)) return w;
   const char* t = std::getenv("TMPDIR");
   std::string tmp = t != nullptr && t[0] == '/' ? t : "/tmp";
   return tmp;
