@@ -42,17 +42,6 @@ bool fontconfig_has_family(const std::string& family) {
   return found;
 }
 
-// The colour texts an object is drawn with.
-std::vector<const std::string*> colors_of(const DocObject& obj) {
-  if (const auto* b = dynamic_cast<const Vemmo*>(&obj)) {
-    return {&b->zoku_color, &b->name_color,    &b->birth_color, &b->die_color,
-            &b->addr_color, &b->outline_color, &b->bg_color,    &b->diagcolor};
-  }
-  if (const auto* l = dynamic_cast<const Setsuzoku*>(&obj)) return {&l->line_color};
-  if (const auto* m = dynamic_cast<const MemoText*>(&obj)) return {&m->memo_color};
-  return {};
-}
-
 }  // namespace
 
 DocFiles::DocFiles(Editor& ed) : ed_(ed), backups_(program_dir()) {
@@ -74,8 +63,8 @@ DocFiles::DocFiles(Editor& ed) : ed_(ed), backups_(program_dir()) {
   ed_.on_fatal = [this] {
     if (ed_.doc.registry.empty()) return;
     try {
-      auto r =
-          backups_.backup_save(true, [this](const std::string& p) { return write_to(p, true); });
+      auto r = backups_.backup_save(
+          true, [this](const std::string& p) { return write_to(p, true, true); });
       if (r == Backups::Result::kNoFolder) save_failed(ed_.tk);
     } catch (const std::exception&) {
     }
@@ -90,10 +79,10 @@ std::string DocFiles::get_fname_with_fpath(const std::string& fpath, const std::
 }
 
 bool DocFiles::saveto(const std::string& savefile) {
-  return write_to(savefile.empty() ? filepathname_ : savefile, false);
+  return write_to(savefile.empty() ? filepathname_ : savefile, false, false);
 }
 
-bool DocFiles::write_to(const std::string& path, bool tolerant) {
+bool DocFiles::write_to(const std::string& path, bool tolerant, bool backup) {
   if (ed_.doc.registry.empty()) {
     nothing_to_save(ed_.tk);
     return false;
@@ -115,7 +104,7 @@ bool DocFiles::write_to(const std::string& path, bool tolerant) {
     s.xmax = ed_.doc.xmax;
     s.ymax = ed_.doc.ymax;
     s.boxstyles = ed_.doc.default_box_styles;
-    write_document(path, ed_.doc.registry.entries(), s);
+    write_document(path, ed_.doc.registry.entries(), s, backup);
   } catch (const RegistryError&) {
     if (!tolerant) throw;  // an inconsistent registry is fatal, and the fatal path backs up
     save_failed(ed_.tk);
@@ -156,7 +145,8 @@ bool DocFiles::saveas() {
 
 void DocFiles::backup_save() {
   const bool drawn = !ed_.canvas->find_withtag("vemmo").empty();
-  auto r = backups_.backup_save(drawn, [this](const std::string& p) { return saveto(p); });
+  auto r = backups_.backup_save(drawn,
+                                [this](const std::string& p) { return write_to(p, false, true); });
   if (r == Backups::Result::kNoFolder) save_failed(ed_.tk);
 }
 
@@ -205,26 +195,13 @@ bool DocFiles::init_vemmo() {
 }
 
 bool DocFiles::document_drawable(const LoadedDocument& d) {
-  std::map<std::string, bool> known;
-  auto ok = [&](const std::string& color) {
-    if (color.empty()) return true;  // the toolkit's "no colour"
-    auto [it, fresh] = known.emplace(color, true);
-    if (fresh) {
-      try {
-        ed_.tk.call({"winfo", "rgb", Editor::root, color});
-      } catch (const tk::TclError&) {
-        it->second = false;
-      }
+  for (const std::string& color : d.colors) {
+    if (color.empty()) continue;  // the toolkit's "no colour"
+    try {
+      ed_.tk.call({"winfo", "rgb", Editor::root, color});
+    } catch (const tk::TclError&) {
+      return false;
     }
-    return it->second;
-  };
-  for (const auto& e : d.vemmolist)
-    for (const std::string* c : colors_of(*e.obj))
-      if (!ok(*c)) return false;
-  if (d.boxstyles) {
-    for (const auto& c : d.boxstyles->colors)
-      if (!ok(c)) return false;
-    if (!ok(d.boxstyles->diagcolor)) return false;
   }
   return true;
 }
@@ -234,6 +211,20 @@ void DocFiles::loadfrom() {
   if (path.empty()) return;
   open_file(path);
 }
+
+// What Open replaces, kept until the new document is drawn.
+struct DocFiles::Previous {
+  std::vector<RegistryEntry> entries;
+  Absid absidnow = 1;
+  std::string filepathname;
+  std::string title;
+  bool modified = false;
+  double xmax = defmax, ymax = defmax;
+  std::string tatefont;
+  BoxStyleRecord boxstyles;
+  UndoStack undolist;
+  bool enable_paste = false;
+};
 
 void DocFiles::open_file(const std::string& path) {
   LoadedDocument d;
@@ -248,8 +239,57 @@ void DocFiles::open_file(const std::string& path) {
     tk::show_error(ed_.tk, kLoadErrorTitle, kWrongShapeText);
     return;
   }
+  Previous before{ed_.doc.registry.entries(),
+                  ed_.doc.registry.absidnow(),
+                  filepathname_,
+                  ed_.tk.str({"wm", "title", Editor::root}),
+                  ed_.is_modified(),
+                  ed_.doc.xmax,
+                  ed_.doc.ymax,
+                  ed_.doc.tatefont,
+                  ed_.doc.default_box_styles,
+                  ed_.undolist,
+                  ed_.enable_paste};
   if (!init_vemmo()) return;
+  try {
+    take(path, d);
+  } catch (const std::exception&) {
+    // Whatever the checks missed, the document on screen is never half of a file.
+    put_back(before);
+    tk::show_error(ed_.tk, kLoadErrorTitle, kWrongShapeText);
+  }
+}
 
+void DocFiles::put_back(const Previous& p) {
+  ed_.grid->del_gridlines();
+  ed_.canvas->remove("all");
+  auto& reg = ed_.doc.registry;
+  reg.clear();
+  for (const auto& e : p.entries) reg.append(e.obj, e.cid, e.absid);
+  reg.set_absidnow(p.absidnow);
+  ed_.doc.xmax = p.xmax;
+  ed_.doc.ymax = p.ymax;
+  ed_.canvas->set_scrollregion(0, 0, p.xmax, p.ymax);
+  ed_.grid->gridlines();
+  if (ed_.doc.tatefont != p.tatefont && set_font_name) set_font_name(p.tatefont);
+  ed_.doc.default_box_styles = p.boxstyles;
+  for (std::size_t i = 0; i < reg.size(); ++i) {
+    auto obj = reg.entries()[i].obj;
+    auto it = ed_.redraw_kind.find(obj->type);
+    if (it != ed_.redraw_kind.end()) it->second(*obj);
+  }
+  filepathname_ = p.filepathname;
+  ed_.tk.call({"wm", "title", Editor::root, p.title});
+  ed_.undolist = p.undolist;
+  ed_.enable_paste = p.enable_paste;
+  if (p.modified) {
+    ed_.set_modified();
+  } else {
+    ed_.clear_modified();
+  }
+}
+
+void DocFiles::take(const std::string& path, LoadedDocument& d) {
   const bool backup = is_backup_name(path_basename(path));
   if (backup) {
     filepathname_.clear();

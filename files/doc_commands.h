@@ -47,8 +47,14 @@ class DocFiles {
 
  private:
   // tolerant: positions that cannot be refreshed are taken as stored (the fatal error path).
-  bool write_to(const std::string& path, bool tolerant);
+  // backup: a private new file, never written through a link.
+  bool write_to(const std::string& path, bool tolerant, bool backup);
   bool document_drawable(const LoadedDocument& d);
+  struct Previous;
+  // The steps of Open after New: may throw when drawing fails.
+  void take(const std::string& path, LoadedDocument& d);
+  // Puts the document back that Open replaced.
+  void put_back(const Previous& p);
   void set_title_for(const std::string& path);
   void clear_sheet();
 

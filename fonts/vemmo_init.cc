@@ -52,7 +52,7 @@ Vemmodic vemmodic_load(const std::string& fdic, const ErrorReport& report) {
 
 bool vemmodic_save(const Vemmodic& mdic, const std::string& fdic, const ErrorReport& report) {
   try {
-    replace_file(fdic, vemmodic_dumps(mdic));
+    replace_file(fdic, vemmodic_dumps(mdic), Replace::kNoFollow);  // never through a planted link
     return true;
   } catch (const std::exception&) {
     if (report) report("セーブエラー", "vemmo_init.dicへ書き出しできません");
