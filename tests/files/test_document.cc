@@ -827,6 +827,24 @@ TEST(VemmoDoc, DumpShowsTheWholeDocument) {
   }
 }
 
+TEST(VemmoDoc, DumpDecodesOnlyTheOuterSnapshot) {
+  // A keep holding a stream of 500 nested lists around a byte string holding such a stream,
+  // 150 deep: 151 KB that once took the dump 75,000 calls deep.
+  const int lists = 500, depth = 150;
+  std::string nested;
+  for (int k = depth; k >= 1; --k)  // level k wraps level k - 1
+    nested += "\x80\x03" + std::string(lists, ']') + "B" +
+              testing::le32(static_cast<std::uint32_t>(4 + (2 * lists + 8) * (k - 1)));
+  nested += "\x80\x03N.";
+  for (int k = 0; k < depth; ++k) nested += std::string(lists, 'a') + ".";
+  TempDir dir;
+  write_all(dir / "nested.sav", pickle_dumps(with_field(6, "keep", Bytes{nested})));
+  RunResult r = run({kVemmoDoc, "dump", dir / "nested.sav"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"keep\":{\"__bytes__\":[[[["), std::string::npos);
+  EXPECT_NE(r.out.find("{\"__bytes__\":\"8003"), std::string::npos);
+}
+
 TEST(VemmoDoc, ResaveUpgradesAnEarlierFile) {
   TempDir dir;
   Value v = sample_value();
