@@ -213,6 +213,8 @@ bool run_with_input(const std::string& program, const std::string& input,
     out_r.reset();
     err_r.reset();
     int status = 0;
+    // Output still held open after the limit: whoever holds it goes with the program.
+    if (!fed) kill(-pid, SIGKILL);
     const bool ended = reap(pid, fed ? deadline : Clock::now(), status);
     return fed && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   } catch (...) {

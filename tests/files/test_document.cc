@@ -500,6 +500,16 @@ TEST(SafeSave, KeepsPermissionsAndFollowsLinks) {
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST(SafeSave, ANameThatFillsTheLimitCanBeSaved) {
+  TempDir dir;
+  std::string name;
+  for (int i = 0; i < 81; ++i) name += "相";  // 243 bytes: a longer temporary name cannot exist
+  write_document(dir / name, sample_entries(), sample_settings());
+  EXPECT_EQ(read_all(dir / name), sample_bytes());
+  write_document(dir / name, sample_entries(), sample_settings());  // and replaced
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+}
+
 TEST(SafeSave, AFullDeviceFailsAndStaysADevice) {
   EXPECT_THROW(replace_file("/dev/full", sample_bytes()), FileError);
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
@@ -642,6 +652,37 @@ TEST_F(BackupTest, TwoInOneSecondShareTheName) {
   EXPECT_EQ(names(folder()).size(), 10u);
 }
 
+TEST_F(BackupTest, ALinkPlantedUnderTheNextNameIsReplacedNotWrittenThrough) {
+  TempDir elsewhere;
+  const std::string victim = elsewhere / "victim";
+  write_all(victim, "precious");
+  fs::create_directories(folder());
+  const std::string next = folder() + "/" + backup_stamp(now) + bkfname;
+  fs::create_symlink(victim, next);
+  EXPECT_EQ(backups.backup_save(true,
+                                [](const std::string& p) {
+                                  write_document(p, sample_entries(), sample_settings(), true);
+                                  return true;
+                                }),
+            Backups::Result::kWritten);
+  EXPECT_EQ(read_all(victim), "precious");
+  EXPECT_FALSE(fs::is_symlink(next));
+  EXPECT_EQ(read_all(next), sample_bytes());
+}
+
+TEST_F(BackupTest, BackupsAreTheOwnersAlone) {
+  EXPECT_EQ(backups.backup_save(true,
+                                [](const std::string& p) {
+                                  write_document(p, sample_entries(), sample_settings(), true);
+                                  return true;
+                                }),
+            Backups::Result::kWritten);
+  EXPECT_EQ(fs::status(folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+  const std::string file = folder() + "/" + backup_stamp(now) + bkfname;
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(BackupTest, NothingDrawnMakesNoBackup) {
   EXPECT_EQ(backups.backup_save(false, [](const std::string&) { return true; }),
             Backups::Result::kNothing);
@@ -756,6 +797,17 @@ TEST(SettingsFile, ForeignOrDamagedFilesGiveNothingAndAMessage) {
     EXPECT_EQ(r.messages[0].second, "vemmo_init.dicからロードできません");
     EXPECT_EQ(read_all(dir / "vemmo_init.dic"), bytes);  // untouched until the next save
   }
+}
+
+TEST(SettingsFile, ALinkAtItsNameIsReplacedNotWrittenThrough) {
+  TempDir dir;
+  write_all(dir / "victim", "precious");
+  fs::create_symlink(dir / "victim", dir / "vemmo_init.dic");
+  Reported r;
+  ASSERT_TRUE(vemmodic_save({{"subfontname", "IPA明朝"}}, dir / "vemmo_init.dic", r.report()));
+  EXPECT_EQ(read_all(dir / "victim"), "precious");
+  EXPECT_FALSE(fs::is_symlink(dir / "vemmo_init.dic"));
+  EXPECT_EQ(read_all(dir / "vemmo_init.dic"), kFont41);
 }
 
 TEST(SettingsFile, AMissingFileIsNoError) {
