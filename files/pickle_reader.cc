@@ -22,7 +22,11 @@ ReaderPolicy ReaderPolicy::document() {
 }
 
 ReaderPolicy ReaderPolicy::plain() {
-  return ReaderPolicy{};
+  ReaderPolicy p;
+  // The settings file holds a name or two; a planted file of millions of values is refused.
+  p.max_values = 100'000;
+  p.max_copy_bytes = std::size_t{1} << 20;
+  return p;
 }
 
 namespace detail {

@@ -48,7 +48,7 @@ struct ReaderPolicy {
   // The document file: the classes Vemmo, Setsuzoku and MemoText of "__main__", byte strings,
   // at most kDocumentMaxValues values and kDocumentMaxCopyBytes of shared copies.
   static ReaderPolicy document();
-  // Plain values only (the settings file).
+  // Plain values only, at most 100,000 of them (the settings file).
   static ReaderPolicy plain();
 };
 

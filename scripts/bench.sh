@@ -12,6 +12,8 @@ cd "$work"
 run python3 "$here/bench/startup.py" "$build/bench/bench_startup_app" "$here/bench/startup_floor.tcl"
 # Opening and drawing a large document, against a plain Tk script making the same items.
 run "$build/bench/bench_open_draw"
+# Worst cases of hostile files up to 1 MB: time and peak memory of vemmo_doc check and Open.
+run "$build/bench/bench_hostile"
 # The document codec, against python3's own pickle on the same file.
 "$build/bench/bench_pickle" --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 python3 "$here/bench/bench_pickle_py.py" bench_pickle_doc.sav --reps 15
