@@ -13,13 +13,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,29 @@ using namespace vemmo;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kFileLimit = std::size_t{1} << 20;
+
+// Texts of 16 ASCII bytes that all share one value of an unkeyed multiply-xor hash of the kind
+// the reader's repeated-key check and the writer's text table once used: the first half of each
+// is free, the second half is solved for.
+std::vector<std::string> colliding_keys(std::size_t n) {
+  constexpr std::uint64_t c1 = 0x9e3779b97f4a7c15ull, c2 = 0xd6e8feb86659fd93ull;
+  std::uint64_t inv = c2;  // c2 * inv == 1 modulo 2^64, by Newton's iteration
+  for (int i = 0; i < 6; ++i) inv *= 2 - c2 * inv;
+  const std::uint64_t target = 0x0123456789abcdefull;
+  std::mt19937_64 rng(12);
+  std::vector<std::string> keys;
+  while (keys.size() < n) {
+    std::uint64_t a = 0;
+    for (int i = 0; i < 8; ++i) a |= std::uint64_t{0x21 + rng() % 94} << (8 * i);
+    const std::uint64_t b = std::rotr(target ^ ((a ^ 16) * c1), 31) * inv;
+    if ((b & 0x8080808080808080ull) != 0) continue;
+    std::string k(16, '\0');
+    std::memcpy(k.data(), &a, 8);
+    std::memcpy(k.data() + 8, &b, 8);
+    keys.push_back(std::move(k));
+  }
+  return keys;
+}
 
 Value memo_object(Absid aid, double x, double y, const std::string& text) {
   Dict d;
@@ -99,8 +125,11 @@ std::vector<Case> cases() {
   // Reader bounds.
   out.push_back({"empty lists (refused at 1,000,000 values)",
                  p2 + "](" + std::string(kFileLimit - 8, ']') + "e."});
-  out.push_back({"65,000 attributes of one box", boxes(1, [](Dict& d, int) {
-                   for (int i = 0; i < 65000; ++i)
+  out.push_back({"42,000 attributes of colliding names", boxes(1, [](Dict& d, int) {
+                   for (auto& k : colliding_keys(42000)) d.items.emplace_back(std::move(k), Nil{});
+                 })});
+  out.push_back({"58,000 attributes of one box", boxes(1, [](Dict& d, int) {
+                   for (int i = 0; i < 58000; ++i)
                      d.items.emplace_back("k" + std::to_string(i), Nil{});
                  })});
   {
@@ -278,8 +307,8 @@ int main(int argc, char** argv) {
   }
 
   const Measured empty_check = run({vemmo_doc, "check", "/dev/null"}, out);
-  std::printf("%-46s %8s %9s %8s %9s  %s\n", "file (at most 1 MB)", "check ms", "check MB",
-              "open ms", "open MB", "check result; open: objects, canvas items");
+  std::printf("%-46s %8s %9s %8s %9s %8s  %s\n", "file (at most 1 MB)", "check ms", "check MB",
+              "open ms", "open MB", "save ms", "check result; open: objects, canvas items");
   double worst_check_ms = 0, worst_open_ms = 0;
   long worst_check_kb = 0, worst_open_kb = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -288,11 +317,12 @@ int main(int argc, char** argv) {
     if (fs::file_size(file) > kFileLimit) name += " (over 1 MB!)";
     const Measured check = run({vemmo_doc, "check", file}, out);
     const Measured open = run({self, "--open", file}, out);
+    const Measured save = run({vemmo_doc, "resave", file, (dir / "saved.sav").string()}, out);
     double open_ms = -1;
     long objects = 0, items = 0;
     std::sscanf(open.out.c_str(), "%lf %ld %ld", &open_ms, &objects, &items);
-    std::printf("%-46s %8.0f %9.1f %8.0f %9.1f  %s; %ld, %ld\n", name.c_str(), check.ms,
-                check.peak_kb / 1024.0, open_ms, open.peak_kb / 1024.0,
+    std::printf("%-46s %8.0f %9.1f %8.0f %9.1f %8.0f  %s; %ld, %ld\n", name.c_str(), check.ms,
+                check.peak_kb / 1024.0, open_ms, open.peak_kb / 1024.0, save.ms,
                 check.status == 0 ? "accepted" : check.out.c_str(), objects, items);
     worst_check_ms = std::max(worst_check_ms, check.ms);
     worst_check_kb = std::max(worst_check_kb, check.peak_kb);
