@@ -83,7 +83,8 @@ bool fits(const Value& v) {
   } else if constexpr (std::is_same_v<T, FontDesc>) {
     return font_fits(v);
   } else if constexpr (std::is_same_v<T, Columns>) {
-    return v.is_str() || fits<std::vector<std::string>>(v);
+    // "" stands for columns never made; any other text would be dropped on the next save.
+    return (v.is_str() && v.as_str().empty()) || fits<std::vector<std::string>>(v);
   } else {  // a vector
     if (!v.is_list() && !v.is_tuple()) return false;
     for (const Value& e : v.items())

@@ -258,6 +258,7 @@ TEST(DocumentFile, MisshapenDocumentsAreOfTheWrongShape) {
       {"boxstyles with a diagonal 5000 wide", with_key("boxstyles", style_with(7, 1, Value(5000)))},
       {"kukei of three numbers", with_field(0, "kukei", Value(List{{1.0, 2.0, 3.0}}))},
       {"name a number", with_field(0, "name", Value(5))},
+      {"name columns as one text", with_field(0, "tate_name", Value("相\n続"))},
       {"box of type line", with_field(0, "type", Value("line"))},
       {"dash of zero", with_field(5, "dash_ptrn", Value(List{{0}}))},
       {"dash of 65 values",
