@@ -169,8 +169,10 @@ class DrawBudget {
   const std::set<std::string>& colors() const { return colors_; }
 
   // The toolkit reads a font description that starts with "-" or "*" as options or a pattern.
+  // Family names are short; a long one would only slow the font lookup and the messages.
   static bool family_ok(const std::string& family) {
-    return family.empty() || (family[0] != '-' && family[0] != '*');
+    return family.size() <= Limits::max_family_bytes &&
+           (family.empty() || (family[0] != '-' && family[0] != '*'));
   }
   static bool size_ok(int size) {
     return size >= Limits::min_font_size && size <= Limits::max_font_size;

@@ -52,8 +52,9 @@ struct DocumentLimits {
   static constexpr std::size_t max_text_bytes = 100'000;  // in one text
   static constexpr std::size_t max_document_rows = 100'000;
   static constexpr std::size_t max_document_text_bytes = std::size_t{8} << 20;
-  static constexpr std::size_t max_fonts = 256;     // distinct font descriptions
-  static constexpr std::size_t max_colors = 4'096;  // distinct colour texts
+  static constexpr std::size_t max_fonts = 256;         // distinct font descriptions
+  static constexpr std::size_t max_family_bytes = 256;  // the name of a font family
+  static constexpr std::size_t max_colors = 4'096;      // distinct colour texts
   static constexpr Absid max_absid = Absid{1} << 62;
 };
 

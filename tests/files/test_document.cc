@@ -246,6 +246,7 @@ TEST(DocumentFile, MisshapenDocumentsAreOfTheWrongShape) {
       {"absid a text", with_key("absidnow", Value("8"))},
       {"dispfontname a number", with_key("dispfontname", Value(1))},
       {"dispfontname taken as an option", with_key("dispfontname", Value("-size"))},
+      {"dispfontname of 100,000 bytes", with_key("dispfontname", Value(std::string(100000, 'F')))},
       {"xmax negative", with_key("xmax", Value(-5))},
       {"xmax beyond 100,000", with_key("xmax", Value(100001))},
       {"ymax of 10^9", with_key("ymax", Value(1e9))},
