@@ -139,20 +139,30 @@ void check_fields(const Instance& inst) {
 // Counts what the objects' texts and styles will ask of the canvas, for the whole document.
 class DrawBudget {
  public:
-  void text(const std::string& s, const std::string& what) {
+  // Texts are drawn a row (split at line feeds) or, in address columns, a word (split at runs
+  // of white space) per item.
+  enum class Split { kRows, kWords };
+  void text(const std::string& s, const std::string& what, Split split = Split::kRows) {
     if (s.size() > Limits::max_text_bytes) wrong_shape(what + ": text too long");
-    // Rows split at line feeds, address columns at any white space: one item per piece at most.
-    std::size_t rows = 1;
-    if (auto u = unicode::decode_utf8(s))
-      for (char32_t c : *u) rows += unicode::is_space(c) ? 1 : 0;
+    std::size_t rows = 0;
+    if (split == Split::kRows) {
+      rows = 1 + static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+    } else if (auto u = unicode::decode_utf8(s)) {
+      bool in_word = false;
+      for (char32_t c : *u) {
+        const bool space = unicode::is_space(c);
+        rows += !space && !in_word ? 1 : 0;
+        in_word = !space;
+      }
+    }
     if (rows > Limits::max_rows) wrong_shape(what + ": too many rows");
     rows_ += rows;
     bytes_ += s.size();
     if (rows_ > Limits::max_document_rows) wrong_shape("too many rows of text in the document");
     if (bytes_ > Limits::max_document_text_bytes) wrong_shape("too much text in the document");
   }
-  void columns(const Columns& c, const std::string& what) {
-    for (const auto& col : c.cols) text(col, what);
+  void columns(const Columns& c, const std::string& what, Split split = Split::kRows) {
+    for (const auto& col : c.cols) text(col, what, split);
   }
   void font(const FontDesc& f, const std::string& what) {
     if (!f.set) return;
@@ -219,7 +229,7 @@ void check_box(const Vemmo& b, DrawBudget& budget) {
        {&b.zoku, &b.name, &b.birth, &b.die, &b.addr, &b.tate_zoku, &b.tate_birth, &b.tate_die})
     budget.text(*t, what);
   budget.columns(b.tate_name, what);
-  budget.columns(b.tate_addr, what);
+  budget.columns(b.tate_addr, what, DrawBudget::Split::kWords);
   for (const std::string* c : {&b.zoku_color, &b.name_color, &b.birth_color, &b.die_color,
                                &b.addr_color, &b.outline_color, &b.bg_color, &b.diagcolor})
     budget.color(*c);

@@ -310,6 +310,18 @@ TEST(DocumentFile, MisshapenDocumentsAreOfTheWrongShape) {
   }
 }
 
+TEST(DocumentFile, ATextOfAThousandRowsLoads) {
+  std::string rows = "一";
+  for (int i = 1; i < 1000; ++i) rows += "\n一";
+  std::string words = "字";
+  for (int i = 1; i < 1000; ++i) words += i % 2 ? "　字" : " \n字";
+  Value doc = with_field(0, "tate_zoku", Value(rows));
+  fields_of(doc, 0).set("tate_addr", List{{Value(words)}});
+  fields_of(doc, 4).set("memo", Value("a b c d e f g h i j k l m n o p q r s t u v w x y z"));
+  LoadedDocument d = loads_document(pickle_dumps(doc));
+  EXPECT_EQ(dynamic_cast<Vemmo&>(*d.vemmolist[0].obj).tate_zoku, rows);
+}
+
 TEST(DocumentFile, NumbersThatDoNotReachTheCanvasKeepSixtyFourBits) {
   // A second box numbered beyond 2^31, and an attribute no class knows holding 2^40.
   const Absid big = (std::int64_t{1} << 40) + 3;
