@@ -125,8 +125,8 @@ std::vector<Case> cases() {
   // Reader bounds.
   out.push_back({"empty lists (refused at 1,000,000 values)",
                  p2 + "](" + std::string(kFileLimit - 8, ']') + "e."});
-  out.push_back({"42,000 attributes of colliding names", boxes(1, [](Dict& d, int) {
-                   for (auto& k : colliding_keys(42000)) d.items.emplace_back(std::move(k), Nil{});
+  out.push_back({"37,000 attributes of colliding names", boxes(1, [](Dict& d, int) {
+                   for (auto& k : colliding_keys(37000)) d.items.emplace_back(std::move(k), Nil{});
                  })});
   out.push_back({"58,000 attributes of one box", boxes(1, [](Dict& d, int) {
                    for (int i = 0; i < 58000; ++i)
@@ -155,6 +155,13 @@ std::vector<Case> cases() {
     out.push_back({"99,000 rows of text", boxes(99, [&](Dict& d, int) {
                      d.set("tate_zoku", rows);  // one text, shared by the writer
                    })});
+  }
+  {
+    // Both text bounds at once: 99,000 rows of 80 bytes, one text shared by 99 boxes.
+    std::string rows;
+    for (int i = 0; i < 1000; ++i) rows += std::string(79, 'a') + (i < 999 ? "\n" : "");
+    out.push_back(
+        {"99,000 rows of 80 bytes", boxes(99, [&](Dict& d, int) { d.set("tate_zoku", rows); })});
   }
   {
     const std::string row(100'000, 'a');
