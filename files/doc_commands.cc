@@ -139,6 +139,7 @@ bool DocFiles::saveas() {
   filepathname_ = path;
   bool ok = saveto();
   set_title_for(path);
+  saved_as_ = {path, ok};
   return ok;
 }
 
@@ -149,9 +150,12 @@ void DocFiles::backup_save() {
   if (r == Backups::Result::kNoFolder) save_failed(ed_.tk);
 }
 
+std::string DocFiles::title_for(const std::string& path) {
+  return std::string(kTitle) + "：" + path_basename(path) + "（" + path + "）";
+}
+
 void DocFiles::set_title_for(const std::string& path) {
-  ed_.tk.call({"wm", "title", Editor::root,
-               std::string(kTitle) + "：" + path_basename(path) + "（" + path + "）"});
+  ed_.tk.call({"wm", "title", Editor::root, title_for(path)});
 }
 
 // ---- new and open
@@ -249,7 +253,14 @@ void DocFiles::open_file(const std::string& path) {
                   ed_.doc.default_box_styles,
                   ed_.undolist,
                   ed_.enable_paste};
+  saved_as_.reset();
   if (!init_vemmo()) return;
+  // Saved under a new name on the way: that is the document to go back to.
+  if (saved_as_) {
+    before.filepathname = saved_as_->first;
+    before.title = title_for(saved_as_->first);
+    if (saved_as_->second) before.modified = false;
+  }
   try {
     take(path, d);
   } catch (const std::exception&) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "files/backup.h"
 #include "files/document.h"
@@ -55,12 +57,14 @@ class DocFiles {
   void take(const std::string& path, LoadedDocument& d);
   // Puts the document back that Open replaced.
   void put_back(const Previous& p);
+  static std::string title_for(const std::string& path);
   void set_title_for(const std::string& path);
   void clear_sheet();
 
   Editor& ed_;
   std::string filepathname_;
   Backups backups_;
+  std::optional<std::pair<std::string, bool>> saved_as_;  // the last Save As: path, written
 };
 
 }  // namespace vemmo

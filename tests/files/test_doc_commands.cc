@@ -416,48 +416,68 @@ TEST_F(DocFilesTest, RefusedFilesLeaveTheOpenDocumentUntouched) {
   EXPECT_FALSE(fs::exists(marker));
 }
 
-// Whatever the checks before Open may miss, a drawing that fails puts the document back.
+// Whatever the checks before Open may miss, a drawing that fails puts the document back, as it
+// stands after the question about saving it.
 TEST_F(DocFilesTest, ADrawingThatFailsPutsThePreviousDocumentBack) {
-  begin();
-  const std::string a = sample_file();
-  files().open_file(a);
-  ed().set_modified();
-  ed().undolist.push({"ADD", "BOX", Value()});
-  auto before = canvas().find_withtag("vemmo").size();
-  DocumentSettings other = sample_settings();
-  other.xmax = 3000;
-  write_document(path("b.sav"), sample_entries(), other);
-
-  auto real = ed().redraw_kind["memo"];
-  bool failed = false;
-  ed().redraw_kind["memo"] = [&](DocObject& o) {
-    if (!failed) {
-      failed = true;
-      throw tk::TclError("drawing failed", "", "");
-    }
-    real(o);
+  struct Case {
+    const char* button;
+    const char* save_as;  // the name given to Save As, after "yes"
+    bool modified;
+    std::size_t backups;
   };
-  answer_then("no", [this] { answer_message_box("ok"); });
-  files().open_file(path("b.sav"));
-  ASSERT_TRUE(failed);
-  expect_message("ロードエラー", "保存データ形式が異なります");
-  EXPECT_EQ(backups().size(), 1u);  // the question was answered No: the backup stays
-  EXPECT_EQ(files().filepathname(), a);
-  EXPECT_EQ(title(), "相続関係図：a.sav（" + a + "）");
-  EXPECT_TRUE(ed().is_modified());
-  EXPECT_EQ(ed().undolist.size(), 1u);
-  EXPECT_EQ(ed().doc.xmax, 2800);
-  EXPECT_EQ(scrollregion(), (std::vector<double>{0, 0, 2800, 2400}));
-  EXPECT_EQ(editor_document(), sample_value());
-  EXPECT_EQ(canvas().find_withtag("vemmo").size(), before);
-  for (auto& e : ed().doc.registry.entries()) {
-    if (e.cid != 0) {
-      EXPECT_FALSE(canvas().type(e.cid).empty()) << e.absid;
+  for (const Case& c : {Case{"no", "", true, 1}, Case{"yes", "c.sav", false, 0}}) {
+    SCOPED_TRACE(c.button);
+    TearDown();
+    SetUp();
+    message_boxes.clear();
+    begin();
+    const std::string a = sample_file();
+    files().open_file(a);
+    ed().set_modified();
+    ed().undolist.push({"ADD", "BOX", Value()});
+    auto before = canvas().find_withtag("vemmo").size();
+    DocumentSettings other = sample_settings();
+    other.xmax = 3000;
+    write_document(path("b.sav"), sample_entries(), other);
+
+    auto real = ed().redraw_kind["memo"];
+    bool failed = false;
+    ed().redraw_kind["memo"] = [&](DocObject& o) {
+      if (!failed) {
+        failed = true;
+        throw tk::TclError("drawing failed", "", "");
+      }
+      real(o);
+    };
+    const std::string saved = c.save_as[0] ? path(c.save_as) : a;
+    answer_then(c.button, [&] {
+      if (c.save_as[0]) {
+        choose_file(saved, nullptr, [this] { answer_message_box("ok"); });
+      } else {
+        answer_message_box("ok");
+      }
+    });
+    files().open_file(path("b.sav"));
+    ASSERT_TRUE(failed);
+    expect_message("ロードエラー", "保存データ形式が異なります");
+    EXPECT_EQ(backups().size(), c.backups);
+    EXPECT_EQ(files().filepathname(), saved);
+    EXPECT_EQ(title(), "相続関係図：" + fs::path(saved).filename().string() + "（" + saved + "）");
+    EXPECT_EQ(ed().is_modified(), c.modified);
+    EXPECT_EQ(ed().undolist.size(), 1u);
+    EXPECT_EQ(ed().doc.xmax, 2800);
+    EXPECT_EQ(scrollregion(), (std::vector<double>{0, 0, 2800, 2400}));
+    EXPECT_EQ(editor_document(), sample_value());
+    EXPECT_EQ(canvas().find_withtag("vemmo").size(), before);
+    for (auto& e : ed().doc.registry.entries()) {
+      if (e.cid != 0) {
+        EXPECT_FALSE(canvas().type(e.cid).empty()) << e.absid;
+      }
     }
+    // Saved now, it is the document that was open.
+    files().saveover();
+    EXPECT_EQ(file_value(saved), sample_value());
   }
-  // Saved now, it is the document that was open.
-  files().saveover();
-  EXPECT_EQ(file_value(a), sample_value());
 }
 
 TEST_F(DocFilesTest, TheStoredDisplayFont) {
