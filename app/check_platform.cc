@@ -35,8 +35,11 @@ std::string which(const std::string& name, const std::string& path) {
     size_t end = path.find(':', start);
     std::string dir =
         path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
-    if (is_executable_file(file)) return file;
+    // An empty element would mean the working folder, where anyone may have left a program.
+    if (!dir.empty()) {
+      std::string file = dir + "/" + name;
+      if (is_executable_file(file)) return file;
+    }
     if (end == std::string::npos) return "";
     start = end + 1;
   }

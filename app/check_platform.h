@@ -36,8 +36,8 @@ PlatformProbe probe_platform();
 
 // A regular file that we may execute.
 bool is_executable_file(const std::string& file);
-// The first executable file of this name in the folders of a PATH value, or "". An empty
-// element means the working directory, as the shells read it.
+// The first executable file of this name in the folders of a PATH value, or "". Empty
+// elements are skipped: the working folder is never searched.
 std::string which(const std::string& name, const std::string& path);
 inline bool find_executable(const std::string& name, const std::string& path) {
   return !which(name, path).empty();

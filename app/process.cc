@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -101,7 +102,9 @@ pid_t spawn(const std::string& path, int in, int out, int err, const sigset_t& m
             posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO) == 0 &&
             posix_spawnattr_setsigmask(&attr, &mask) == 0 &&
             posix_spawnattr_setsigdefault(&attr, &defaults) == 0 &&
-            posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+            posix_spawnattr_setpgroup(&attr, 0) == 0 &&
+            posix_spawnattr_setflags(
+                &attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP) == 0;
   pid_t pid = -1;
   if (ok) {
     std::string arg0 = path;
@@ -113,9 +116,18 @@ pid_t spawn(const std::string& path, int in, int out, int err, const sigset_t& m
   return pid;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until the deadline, for poll; 0 once it has passed.
+int left_ms(Clock::time_point deadline) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return ms <= 0 ? 0 : static_cast<int>(ms + 1);
+}
+
 // Writes the input and drains both outputs at once, so a program that answers while it reads
-// can never block us. Returns false when the input could not be written completely.
-bool feed(Fd& in, Fd& out, Fd& err, const std::string& input) {
+// can never block us. Returns false when the input could not be written completely or the
+// deadline passed first (a stuck program, or one whose children keep its output open).
+bool feed(Fd& in, Fd& out, Fd& err, const std::string& input, Clock::time_point deadline) {
   bool complete = true;
   size_t written = 0;
   if (input.empty()) in.reset();
@@ -130,10 +142,12 @@ bool feed(Fd& in, Fd& out, Fd& err, const std::string& input) {
       fds[n] = {f->fd, static_cast<short>(f == &in ? POLLOUT : POLLIN), 0};
       owners[n++] = f;
     }
-    if (poll(fds, n, -1) < 0) {
+    const int ready = poll(fds, n, left_ms(deadline));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       return false;
     }
+    if (ready == 0 && Clock::now() >= deadline) return false;
     for (nfds_t i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
       Fd& f = *owners[i];
@@ -157,9 +171,29 @@ bool feed(Fd& in, Fd& out, Fd& err, const std::string& input) {
   return complete;
 }
 
+// Waits for the program until the deadline; then ends it and everything it started (its group,
+// while the unreaped program still holds the group's number).
+bool reap(pid_t pid, Clock::time_point deadline, int& status) {
+  for (;;) {
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return true;
+    if (r < 0 && errno != EINTR) return false;
+    if (Clock::now() >= deadline) break;
+    struct timespec pause {
+      0, 5'000'000
+    };
+    nanosleep(&pause, nullptr);
+  }
+  kill(-pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return false;
+}
+
 }  // namespace
 
-bool run_with_input(const std::string& program, const std::string& input) noexcept {
+bool run_with_input(const std::string& program, const std::string& input,
+                    std::chrono::milliseconds limit) noexcept {
   try {
     std::string path = detail::find_on_path(program);
     if (path.empty()) return false;
@@ -173,15 +207,16 @@ bool run_with_input(const std::string& program, const std::string& input) noexce
     in_r.reset();
     out_w.reset();
     err_w.reset();
-    bool fed = feed(in_w, out_r, err_r, input);
+    const Clock::time_point deadline = Clock::now() + limit;
+    bool fed = feed(in_w, out_r, err_r, input, deadline);
     in_w.reset();
     out_r.reset();
     err_r.reset();
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) return false;
-    }
-    return fed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Output still held open after the limit: whoever holds it goes with the program.
+    if (!fed) kill(-pid, SIGKILL);
+    const bool ended = reap(pid, fed ? deadline : Clock::now(), status);
+    return fed && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   } catch (...) {
     return false;
   }

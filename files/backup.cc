@@ -58,7 +58,7 @@ bool Backups::set_bkfdir() {
     chosen = program_folder;
   } else {
     try {
-      make_dir(own);
+      make_dir(own, kBackupFolderMode);
       chosen = own;
     } catch (const FileError&) {
     }
@@ -70,7 +70,7 @@ bool Backups::set_bkfdir() {
   std::string user = user_folder ? user_folder() : "";
   if (!user.empty()) {
     try {
-      make_dirs(user);
+      make_dirs(user, kBackupFolderMode);
       if (dir_writable(user)) {
         bkfdir = user;
         return true;

@@ -12,6 +12,8 @@ namespace vemmo {
 inline constexpr std::size_t bkfmax = 10;
 inline constexpr const char* bkfname = "_vemmo_unsaved_";
 inline constexpr const char* bkfdirname = "vemmo_unsaved";
+// Backups hold personal data: a folder made for them is the owner's alone, and so is each file.
+inline constexpr unsigned kBackupFolderMode = 0700;
 
 // The pattern a backup file name matches (without its folder).
 std::string get_bkfptrn();

@@ -3,7 +3,6 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <map>
 #include <vector>
 
 #include "app/editor.h"
@@ -42,17 +41,6 @@ bool fontconfig_has_family(const std::string& family) {
   return found;
 }
 
-// The colour texts an object is drawn with.
-std::vector<const std::string*> colors_of(const DocObject& obj) {
-  if (const auto* b = dynamic_cast<const Vemmo*>(&obj)) {
-    return {&b->zoku_color, &b->name_color,    &b->birth_color, &b->die_color,
-            &b->addr_color, &b->outline_color, &b->bg_color,    &b->diagcolor};
-  }
-  if (const auto* l = dynamic_cast<const Setsuzoku*>(&obj)) return {&l->line_color};
-  if (const auto* m = dynamic_cast<const MemoText*>(&obj)) return {&m->memo_color};
-  return {};
-}
-
 }  // namespace
 
 DocFiles::DocFiles(Editor& ed) : ed_(ed), backups_(program_dir()) {
@@ -75,7 +63,7 @@ DocFiles::DocFiles(Editor& ed) : ed_(ed), backups_(program_dir()) {
     if (ed_.doc.registry.empty()) return;
     try {
       if (!write_backup([this](const std::string& p) {
-            return write_to(p, {.tolerant = true, .quiet = true});
+            return write_to(p, {.tolerant = true, .quiet = true, .backup = true});
           }))
         save_failed(ed_.tk);
     } catch (const std::exception&) {
@@ -86,7 +74,7 @@ DocFiles::DocFiles(Editor& ed) : ed_(ed), backups_(program_dir()) {
     if (ed_.doc.registry.empty()) return;
     try {
       write_backup([this](const std::string& p) {
-        return write_to(p, {.tolerant = true, .quiet = true, .keep_flag = true});
+        return write_to(p, {.tolerant = true, .quiet = true, .keep_flag = true, .backup = true});
       });
     } catch (const std::exception&) {
     }
@@ -127,7 +115,7 @@ bool DocFiles::write_to(const std::string& path, WriteMode mode) {
     s.xmax = ed_.doc.xmax;
     s.ymax = ed_.doc.ymax;
     s.boxstyles = ed_.doc.default_box_styles;
-    write_document(path, ed_.doc.registry.entries(), s);
+    write_document(path, ed_.doc.registry.entries(), s, mode.backup);
   } catch (const RegistryError&) {
     if (!tolerant) throw;  // an inconsistent registry is fatal, and the fatal path backs up
     if (!mode.quiet) save_failed(ed_.tk);
@@ -165,6 +153,7 @@ bool DocFiles::saveas() {
   if (!saveto(path)) return false;
   filepathname_ = path;
   set_title_for(path);
+  saved_as_ = {path, true};
   return true;
 }
 
@@ -181,15 +170,18 @@ bool DocFiles::write_backup(const std::function<bool(const std::string&)>& write
 
 bool DocFiles::backup_save() {
   if (ed_.canvas->find_withtag("vemmo").empty()) return true;  // nothing drawn, nothing to keep
-  if (write_backup([this](const std::string& p) { return write_to(p, {.quiet = true}); }))
+  if (write_backup([this](const std::string& p) { return write_to(p, {.quiet = true, .backup = true}); }))
     return true;
   save_failed(ed_.tk);
   return false;
 }
 
+std::string DocFiles::title_for(const std::string& path) {
+  return std::string(kTitle) + "：" + path_basename(path) + "（" + path + "）";
+}
+
 void DocFiles::set_title_for(const std::string& path) {
-  ed_.tk.call({"wm", "title", Editor::root,
-               std::string(kTitle) + "：" + path_basename(path) + "（" + path + "）"});
+  ed_.tk.call({"wm", "title", Editor::root, title_for(path)});
 }
 
 // ---- new and open
@@ -240,26 +232,13 @@ bool DocFiles::init_vemmo() {
 }
 
 bool DocFiles::document_drawable(const LoadedDocument& d) {
-  std::map<std::string, bool> known;
-  auto ok = [&](const std::string& color) {
-    if (color.empty()) return true;  // the toolkit's "no colour"
-    auto [it, fresh] = known.emplace(color, true);
-    if (fresh) {
-      try {
-        ed_.tk.call({"winfo", "rgb", Editor::root, color});
-      } catch (const tk::TclError&) {
-        it->second = false;
-      }
+  for (const std::string& color : d.colors) {
+    if (color.empty()) continue;  // the toolkit's "no colour"
+    try {
+      ed_.tk.call({"winfo", "rgb", Editor::root, color});
+    } catch (const tk::TclError&) {
+      return false;
     }
-    return it->second;
-  };
-  for (const auto& e : d.vemmolist)
-    for (const std::string* c : colors_of(*e.obj))
-      if (!ok(*c)) return false;
-  if (d.boxstyles) {
-    for (const auto& c : d.boxstyles->colors)
-      if (!ok(c)) return false;
-    if (!ok(d.boxstyles->diagcolor)) return false;
   }
   return true;
 }
@@ -269,6 +248,20 @@ void DocFiles::loadfrom() {
   if (path.empty()) return;
   open_file(path);
 }
+
+// What Open replaces, kept until the new document is drawn.
+struct DocFiles::Previous {
+  std::vector<RegistryEntry> entries;
+  Absid absidnow = 1;
+  std::string filepathname;
+  std::string title;
+  bool modified = false;
+  double xmax = defmax, ymax = defmax;
+  std::string tatefont;
+  BoxStyleRecord boxstyles;
+  UndoStack undolist;
+  bool enable_paste = false;
+};
 
 void DocFiles::open_file(const std::string& path) {
   LoadedDocument d;
@@ -283,8 +276,64 @@ void DocFiles::open_file(const std::string& path) {
     tk::show_error(ed_.tk, kLoadErrorTitle, kWrongShapeText);
     return;
   }
+  Previous before{ed_.doc.registry.entries(),
+                  ed_.doc.registry.absidnow(),
+                  filepathname_,
+                  ed_.tk.str({"wm", "title", Editor::root}),
+                  ed_.is_modified(),
+                  ed_.doc.xmax,
+                  ed_.doc.ymax,
+                  ed_.doc.tatefont,
+                  ed_.doc.default_box_styles,
+                  ed_.undolist,
+                  ed_.enable_paste};
+  saved_as_.reset();
   if (!init_vemmo()) return;
+  // Saved under a new name on the way: that is the document to go back to.
+  if (saved_as_) {
+    before.filepathname = saved_as_->first;
+    before.title = title_for(saved_as_->first);
+    if (saved_as_->second) before.modified = false;
+  }
+  try {
+    take(path, d);
+  } catch (const std::exception&) {
+    // Whatever the checks missed, the document on screen is never half of a file.
+    put_back(before);
+    tk::show_error(ed_.tk, kLoadErrorTitle, kWrongShapeText);
+  }
+}
 
+void DocFiles::put_back(const Previous& p) {
+  ed_.grid->del_gridlines();
+  ed_.canvas->remove("all");
+  auto& reg = ed_.doc.registry;
+  reg.clear();
+  for (const auto& e : p.entries) reg.append(e.obj, e.cid, e.absid);
+  reg.set_absidnow(p.absidnow);
+  ed_.doc.xmax = p.xmax;
+  ed_.doc.ymax = p.ymax;
+  ed_.canvas->set_scrollregion(0, 0, p.xmax, p.ymax);
+  ed_.grid->gridlines();
+  if (ed_.doc.tatefont != p.tatefont && set_font_name) set_font_name(p.tatefont);
+  ed_.doc.default_box_styles = p.boxstyles;
+  for (std::size_t i = 0; i < reg.size(); ++i) {
+    auto obj = reg.entries()[i].obj;
+    auto it = ed_.redraw_kind.find(obj->type);
+    if (it != ed_.redraw_kind.end()) it->second(*obj);
+  }
+  filepathname_ = p.filepathname;
+  ed_.tk.call({"wm", "title", Editor::root, p.title});
+  ed_.undolist = p.undolist;
+  ed_.enable_paste = p.enable_paste;
+  if (p.modified) {
+    ed_.set_modified();
+  } else {
+    ed_.clear_modified();
+  }
+}
+
+void DocFiles::take(const std::string& path, LoadedDocument& d) {
   const bool backup = is_backup_name(path_basename(path));
   if (backup) {
     filepathname_.clear();

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "files/backup.h"
 #include "files/document.h"
@@ -51,17 +53,25 @@ class DocFiles {
     bool tolerant = false;   // positions that cannot be refreshed are taken as stored
     bool quiet = false;      // no message on failure (the caller tells the user)
     bool keep_flag = false;  // the modified flag stays as it is (a safety copy)
+    bool backup = false;     // a private new file, never written through a link
   };
   bool write_to(const std::string& path, WriteMode mode);
   // A backup through writer, retried in the per-user folder; true when written.
   bool write_backup(const std::function<bool(const std::string&)>& writer);
   bool document_drawable(const LoadedDocument& d);
+  struct Previous;
+  // The steps of Open after New: may throw when drawing fails.
+  void take(const std::string& path, LoadedDocument& d);
+  // Puts the document back that Open replaced.
+  void put_back(const Previous& p);
+  static std::string title_for(const std::string& path);
   void set_title_for(const std::string& path);
   void clear_sheet();
 
   Editor& ed_;
   std::string filepathname_;
   Backups backups_;
+  std::optional<std::pair<std::string, bool>> saved_as_;  // the last Save As: path, written
 };
 
 }  // namespace vemmo

@@ -1,9 +1,12 @@
 // The document file mapping: registry and settings to the top-level dictionary and back.
 #include "files/document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <set>
+#include <type_traits>
 #include <utility>
 
 #include "files/file_io.h"
@@ -12,6 +15,7 @@
 #include "objects/memo_text.h"
 #include "objects/setsuzoku.h"
 #include "objects/vemmo.h"
+#include "text/unicode.h"
 
 namespace vemmo {
 
@@ -35,113 +39,263 @@ DocumentSettings LoadedDocument::settings() const {
 
 namespace {
 
+using Limits = DocumentLimits;
+
 [[noreturn]] void wrong_shape(const std::string& why) {
   throw DocumentError(DocumentError::Kind::kWrongShape, why);
 }
 
-// Every number of a document fits the toolkit's integers: field conversions narrow to int,
-// and a huge or non-finite number can only come from a damaged or forged file.
-constexpr double kNumberLimit = std::numeric_limits<std::int32_t>::max();
+// ---- Stored values that a field can take without losing anything or an undefined conversion
 
-bool sane_numbers(const Value& v);
+// A whole number within [lo, hi]: an int, a bool, or a float (its fraction is dropped, as the
+// field conversion drops it).
+bool whole_within(const Value& v, double lo, double hi) {
+  if (v.is_bool()) return lo <= 0 && hi >= 1;
+  if (v.is_int()) {
+    const auto i = v.as_int();
+    return static_cast<double>(i) >= lo && static_cast<double>(i) <= hi;
+  }
+  if (v.is_float()) {
+    const double f = std::trunc(v.as_float());
+    return std::isfinite(f) && f >= lo && f <= hi;
+  }
+  return false;
+}
 
-bool sane_numbers(const Dict& d) {
-  for (const auto& [k, e] : d.items)
-    if (!sane_numbers(k) || !sane_numbers(e)) return false;
+constexpr double kInt64Low = -0x1p63;
+constexpr double kInt64High = 0x1p63 - 1024;  // the largest double below 2^63
+
+bool font_fits(const Value& v);
+
+template <typename T>
+bool fits(const Value& v) {
+  if constexpr (std::is_same_v<T, Value>) {
+    return true;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return whole_within(v, kInt64Low, kInt64High);
+  } else if constexpr (std::is_integral_v<T>) {
+    return whole_within(v, std::max<double>(kInt64Low, std::numeric_limits<T>::min()),
+                        std::min<double>(kInt64High, std::numeric_limits<T>::max()));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return v.is_number();
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return v.is_str();
+  } else if constexpr (std::is_same_v<T, FontDesc>) {
+    return font_fits(v);
+  } else if constexpr (std::is_same_v<T, Columns>) {
+    // "" stands for columns never made; any other text would be dropped on the next save.
+    return (v.is_str() && v.as_str().empty()) || fits<std::vector<std::string>>(v);
+  } else {  // a vector
+    if (!v.is_list() && !v.is_tuple()) return false;
+    for (const Value& e : v.items())
+      if (!fits<typename T::value_type>(e)) return false;
+    return true;
+  }
+}
+
+bool font_fits(const Value& v) {
+  if (v.is_str()) return v.as_str().empty();
+  if (!v.is_list() && !v.is_tuple()) return false;
+  const auto& items = v.items();
+  if (items.size() < 2 || !items[0].is_str() || !fits<int>(items[1])) return false;
+  for (std::size_t i = 2; i < items.size(); ++i)
+    if (!items[i].is_str()) return false;
   return true;
 }
 
-bool sane_numbers(const Value& v) {
-  switch (v.kind()) {
-    case Value::Kind::kInt:
-      return std::abs(static_cast<double>(v.as_int())) <= kNumberLimit;
-    case Value::Kind::kFloat:
-      return std::isfinite(v.as_float()) && std::abs(v.as_float()) <= kNumberLimit;
-    case Value::Kind::kList:
-    case Value::Kind::kTuple:
-      for (const auto& e : v.items())
-        if (!sane_numbers(e)) return false;
-      return true;
-    case Value::Kind::kDict:
-      return sane_numbers(v.as_dict());
-    case Value::Kind::kInstance:
-      return sane_numbers(v.as_instance().state);
-    default:
-      return true;
+// Visits an object's fields and notes the first stored one that its field cannot take.
+class FieldCheck {
+ public:
+  explicit FieldCheck(const Dict& state) : state_(state) {}
+  template <typename T>
+  void operator()(const char* name, T&) {
+    check<T>(name);
   }
+  template <typename T>
+  void operator()(const char* name, std::optional<T>&) {
+    check<T>(name);
+  }
+  const char* bad = nullptr;
+
+ private:
+  template <typename T>
+  void check(const char* name) {
+    if (bad != nullptr) return;
+    if (const Value* v = state_.find(name); v != nullptr && !fits<T>(*v)) bad = name;
+  }
+  const Dict& state_;
+};
+
+template <typename T>
+void check_fields(const Instance& inst) {
+  T blank;
+  FieldCheck check(inst.state);
+  blank.fields(check);
+  if (check.bad != nullptr) wrong_shape(inst.name + ": field " + check.bad);
 }
 
-// A whole number as Python peers may write it: an int, or a float without a fraction.
-std::optional<std::int64_t> whole_number(const Value& v) {
-  if (v.is_int()) return v.as_int();
-  if (v.is_float() && std::trunc(v.as_float()) == v.as_float()) {
-    return static_cast<std::int64_t>(v.as_float());
+// ---- Values that reach the canvas
+
+// Counts what the objects' texts and styles will ask of the canvas, for the whole document.
+class DrawBudget {
+ public:
+  // Texts are drawn a row (split at line feeds) or, in address columns, a word (split at runs
+  // of white space) per item.
+  enum class Split { kRows, kWords };
+  void text(const std::string& s, const std::string& what, Split split = Split::kRows) {
+    if (s.size() > Limits::max_text_bytes) wrong_shape(what + ": text too long");
+    std::size_t rows = 0;
+    if (split == Split::kRows) {
+      rows = 1 + static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+    } else if (auto u = unicode::decode_utf8(s)) {
+      bool in_word = false;
+      for (char32_t c : *u) {
+        const bool space = unicode::is_space(c);
+        rows += !space && !in_word ? 1 : 0;
+        in_word = !space;
+      }
+    }
+    if (rows > Limits::max_rows) wrong_shape(what + ": too many rows");
+    rows_ += rows;
+    bytes_ += s.size();
+    if (rows_ > Limits::max_document_rows) wrong_shape("too many rows of text in the document");
+    if (bytes_ > Limits::max_document_text_bytes) wrong_shape("too much text in the document");
   }
-  return std::nullopt;
+  void columns(const Columns& c, const std::string& what, Split split = Split::kRows) {
+    for (const auto& col : c.cols) text(col, what, split);
+  }
+  void font(const FontDesc& f, const std::string& what) {
+    if (!f.set) return;
+    if (!family_ok(f.family)) wrong_shape(what + ": font family");
+    if (!size_ok(f.size)) wrong_shape(what + ": font size");
+    fonts_.insert(f.family + '\n' + std::to_string(f.size) + (f.bold ? "b" : "") +
+                  (f.italic ? "i" : ""));
+    if (fonts_.size() > Limits::max_fonts) wrong_shape("too many fonts in the document");
+  }
+  void color(const std::string& c) {
+    colors_.insert(c);
+    if (colors_.size() > Limits::max_colors) wrong_shape("too many colours in the document");
+  }
+  const std::set<std::string>& colors() const { return colors_; }
+
+  // The toolkit reads a font description that starts with "-" or "*" as options or a pattern.
+  // Family names are short; a long one would only slow the font lookup and the messages.
+  static bool family_ok(const std::string& family) {
+    return family.size() <= Limits::max_family_bytes &&
+           (family.empty() || (family[0] != '-' && family[0] != '*'));
+  }
+  static bool size_ok(int size) {
+    return size >= Limits::min_font_size && size <= Limits::max_font_size;
+  }
+
+ private:
+  std::size_t rows_ = 0;
+  std::size_t bytes_ = 0;
+  std::set<std::string> fonts_;
+  std::set<std::string> colors_;
+};
+
+bool coordinates_ok(const std::vector<double>& c) {
+  for (double x : c)
+    if (!std::isfinite(x) || std::abs(x) > Limits::max_coordinate) return false;
+  return true;
 }
 
-// The toolkit refuses dash values outside 1..255 and negative widths; such a file is refused
-// before the open document is touched rather than failing halfway through drawing.
+bool width_ok(int w) {
+  return w >= 0 && w <= Limits::max_width;
+}
+
+// The toolkit refuses dash values outside 1..255.
 bool dash_ok(const std::vector<int>& d) {
+  if (d.size() > Limits::max_dash) return false;
   for (int x : d)
     if (x < 1 || x > 255) return false;
   return true;
 }
 
-void check_box(const Vemmo& b) {
-  if (b.kukei.size() != 4) wrong_shape("box " + std::to_string(b.absid) + ": kukei");
-  if (!b.skukei.empty() && b.skukei.size() != 4)
-    wrong_shape("box " + std::to_string(b.absid) + ": skukei");
-  if (!dash_ok(b.dashptn) || !dash_ok(b.diagptrn) || b.outlinewidth < 0 || b.diagwidth < 0)
-    wrong_shape("box " + std::to_string(b.absid) + ": outline");
+void check_box(const Vemmo& b, DrawBudget& budget) {
+  const std::string what = "box " + std::to_string(b.absid);
+  if (b.kukei.size() != 4 || !coordinates_ok(b.kukei)) wrong_shape(what + ": kukei");
+  if ((!b.skukei.empty() && b.skukei.size() != 4) || !coordinates_ok(b.skukei))
+    wrong_shape(what + ": skukei");
+  if (!dash_ok(b.dashptn) || !dash_ok(b.diagptrn) || !width_ok(b.outlinewidth) ||
+      !width_ok(b.diagwidth))
+    wrong_shape(what + ": outline");
+  for (int size : {b.size_zoku, b.size_name, b.size_birth, b.size_die, b.size_addr})
+    if (!DrawBudget::size_ok(size)) wrong_shape(what + ": text size");
+  for (const FontDesc* f : {&b.zokufont, &b.namefont, &b.birthfont, &b.diefont, &b.addrfont})
+    budget.font(*f, what);
+  for (const std::string* t :
+       {&b.zoku, &b.name, &b.birth, &b.die, &b.addr, &b.tate_zoku, &b.tate_birth, &b.tate_die})
+    budget.text(*t, what);
+  budget.columns(b.tate_name, what);
+  budget.columns(b.tate_addr, what, DrawBudget::Split::kWords);
+  for (const std::string* c : {&b.zoku_color, &b.name_color, &b.birth_color, &b.die_color,
+                               &b.addr_color, &b.outline_color, &b.bg_color, &b.diagcolor})
+    budget.color(*c);
 }
 
-void check_line(const Setsuzoku& l) {
-  if (l.linecoords.size() < 4 || l.linecoords.size() % 2 != 0)
-    wrong_shape("line " + std::to_string(l.absid) + ": linecoords");
-  if (!dash_ok(l.dash_ptrn) || l.line_width < 0)
-    wrong_shape("line " + std::to_string(l.absid) + ": style");
+void check_line(const Setsuzoku& l, DrawBudget& budget) {
+  const std::string what = "line " + std::to_string(l.absid);
+  if (l.twoof != "fuhu" && l.twoof != "oyako") wrong_shape(what + ": twoof");
+  if (l.frtoids.size() != 2) wrong_shape(what + ": frtoids");
+  if (l.linecoords.size() < 4 || l.linecoords.size() % 2 != 0 ||
+      l.linecoords.size() > 2 * Limits::max_line_points || !coordinates_ok(l.linecoords))
+    wrong_shape(what + ": linecoords");
+  // The width grows by one under the pointer.
+  if (!dash_ok(l.dash_ptrn) || !width_ok(l.line_width)) wrong_shape(what + ": style");
+  budget.color(l.line_color);
 }
 
-void check_memo(const MemoText& m) {
-  if (m.coords.size() != 2) wrong_shape("memo " + std::to_string(m.absid) + ": coords");
+void check_memo(const MemoText& m, DrawBudget& budget) {
+  const std::string what = "memo " + std::to_string(m.absid);
+  if (m.coords.size() != 2 || !coordinates_ok(m.coords)) wrong_shape(what + ": coords");
+  if (!DrawBudget::size_ok(m.memo_size)) wrong_shape(what + ": text size");
+  budget.font(m.memofont, what);
+  budget.text(m.memo, what);
+  budget.columns(m.tatememo, what);
+  budget.color(m.memo_color);
 }
 
-// A memo's keep is a serialised snapshot in the file; in memory it is the snapshot itself.
-// Bytes that are no snapshot this reader takes stay bytes and are written back unchanged.
-void decode_keep(MemoText& m) {
-  if (!m.keep || !m.keep->is_bytes()) return;
-  try {
-    Value snap = pickle_loads(m.keep->as_bytes().data, ReaderPolicy::document());
-    if (sane_numbers(snap)) m.keep = std::move(snap);
-  } catch (const PickleError&) {
-  }
+// A whole number that an id can hold, as Python peers may write it: an int, or a float
+// without a fraction.
+std::optional<std::int64_t> whole_number(const Value& v) {
+  if (v.is_int()) return v.as_int();
+  if (v.is_float() && std::trunc(v.as_float()) == v.as_float() &&
+      whole_within(v, kInt64Low, kInt64High))
+    return static_cast<std::int64_t>(v.as_float());
+  return std::nullopt;
 }
 
-std::shared_ptr<DocObject> object_from_value(const Value& v, bool& earlier) {
+std::shared_ptr<DocObject> object_from_value(const Value& v, bool& earlier, DrawBudget& budget) {
   if (!v.is_instance()) wrong_shape("registry entry without an object");
   const Instance& inst = v.as_instance();
   const Dict& state = inst.state;
   try {
     if (inst.name == "Vemmo") {
+      check_fields<Vemmo>(inst);
       auto b = Vemmo::from_value(v);
       if (b->type != "box") wrong_shape("Vemmo of type " + b->type);
       if (!state.find("memoids")) earlier = true;
-      check_box(*b);
+      check_box(*b, budget);
       return b;
     }
     if (inst.name == "Setsuzoku") {
+      check_fields<Setsuzoku>(inst);
       auto l = Setsuzoku::from_value(v);
       if (l->type != "line") wrong_shape("Setsuzoku of type " + l->type);
-      check_line(*l);
+      check_line(*l, budget);
       return l;
     }
     if (inst.name == "MemoText") {
+      check_fields<MemoText>(inst);
+      if (const Value* boxid = state.find("boxid");
+          boxid && !boxid->is_none() && !fits<Absid>(*boxid))
+        wrong_shape("MemoText: field boxid");
       auto m = MemoText::from_value(v);
       if (m->type != "memo") wrong_shape("MemoText of type " + m->type);
       if (!state.find("boxid")) earlier = true;
-      check_memo(*m);
-      decode_keep(*m);
+      check_memo(*m, budget);
       return m;
     }
   } catch (const DocumentError&) {
@@ -150,6 +304,100 @@ std::shared_ptr<DocObject> object_from_value(const Value& v, bool& earlier) {
     wrong_shape(inst.name + ": a field of the wrong kind");
   }
   wrong_shape("object of class " + inst.module + "." + inst.name);
+}
+
+// ---- Identities and links between the objects
+
+class ObjectIndex {
+ public:
+  explicit ObjectIndex(const std::vector<RegistryEntry>& entries) {
+    by_absid_.reserve(entries.size());
+    for (const auto& e : entries) {
+      if (e.absid != e.obj->absid)
+        wrong_shape("entry " + std::to_string(e.absid) + " holds object " +
+                    std::to_string(e.obj->absid));
+      if (e.absid < 1 || e.absid > Limits::max_absid)
+        wrong_shape("absid " + std::to_string(e.absid) + " out of range");
+      by_absid_.emplace_back(e.absid, e.obj.get());
+    }
+    std::sort(by_absid_.begin(), by_absid_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < by_absid_.size(); ++i)
+      if (by_absid_[i].first == by_absid_[i - 1].first)
+        wrong_shape("absid " + std::to_string(by_absid_[i].first) + " used twice");
+  }
+  const DocObject* find(Absid aid) const {
+    auto it = std::lower_bound(by_absid_.begin(), by_absid_.end(), aid,
+                               [](const auto& e, Absid a) { return e.first < a; });
+    return it != by_absid_.end() && it->first == aid ? it->second : nullptr;
+  }
+  bool is(Absid aid, const char* type) const {
+    const DocObject* o = find(aid);
+    return o != nullptr && o->type == type;
+  }
+  Absid largest() const { return by_absid_.empty() ? 0 : by_absid_.back().first; }
+
+ private:
+  std::vector<std::pair<Absid, const DocObject*>> by_absid_;
+};
+
+void drop_unless(std::vector<Absid>& ids, const ObjectIndex& index, const char* type) {
+  std::erase_if(ids, [&](Absid aid) { return !index.is(aid, type); });
+}
+
+// A marriage line joins two boxes; a parent-child line a box and a box or a marriage line.
+void check_links(std::vector<RegistryEntry>& entries, const ObjectIndex& index) {
+  for (auto& e : entries) {
+    if (auto* b = dynamic_cast<Vemmo*>(e.obj.get())) {
+      drop_unless(b->lineids, index, "line");
+      drop_unless(b->memoids, index, "memo");
+    } else if (auto* l = dynamic_cast<Setsuzoku*>(e.obj.get())) {
+      const std::string what = "line " + std::to_string(l->absid);
+      int boxes = 0, marriages = 0;
+      for (Absid end : l->frtoids) {
+        const DocObject* o = index.find(end);
+        if (o == nullptr)
+          wrong_shape(what + " ends at " + std::to_string(end) + ", not in the file");
+        if (o->type == "box") ++boxes;
+        if (const auto* m = dynamic_cast<const Setsuzoku*>(o); m && m != l && m->twoof == "fuhu")
+          ++marriages;
+      }
+      const bool ok =
+          l->twoof == "fuhu" ? boxes == 2 : boxes == 2 || (boxes == 1 && marriages == 1);
+      if (!ok) wrong_shape(what + " joins objects of the wrong kind");
+      drop_unless(l->lineids, index, "line");
+    } else if (auto* m = dynamic_cast<MemoText*>(e.obj.get())) {
+      if (m->boxid && !index.is(*m->boxid, "box")) m->boxid.reset();
+    }
+  }
+}
+
+BoxStyleRecord box_styles_from(const Value& v, DrawBudget& budget) {
+  // Every number of the record goes into an int.
+  std::vector<const Value*> todo{&v};
+  while (!todo.empty()) {
+    const Value* x = todo.back();
+    todo.pop_back();
+    if (x->is_list() || x->is_tuple()) {
+      for (const Value& e : x->items()) todo.push_back(&e);
+    } else if (x->is_number() && !fits<int>(*x)) {
+      wrong_shape("\"boxstyles\" holds a number out of range");
+    }
+  }
+  BoxStyleRecord r;
+  try {
+    r = box_style_from_value(v);
+  } catch (const std::exception&) {
+    wrong_shape("\"boxstyles\" is no box style record");
+  }
+  for (const TextStyle& t : r.texts)
+    if (!DrawBudget::size_ok(t.size)) wrong_shape("\"boxstyles\" has a bad text size");
+  if (!dash_ok(r.dashptn) || !dash_ok(r.diagptrn) || !width_ok(r.outlinewidth) ||
+      !width_ok(r.diagwidth))
+    wrong_shape("\"boxstyles\" has a bad outline");
+  for (const auto& c : r.colors) budget.color(c);
+  budget.color(r.diagcolor);
+  return r;
 }
 
 }  // namespace
@@ -196,15 +444,16 @@ LoadedDocument document_from_value(const Value& top) {
   const Value* absidnow = d.find("absidnow");
   if (list == nullptr) wrong_shape("no \"vemmolist\"");
   if (absidnow == nullptr) wrong_shape("no \"absidnow\"");
-  if (!sane_numbers(top)) wrong_shape("a number out of range");
 
   LoadedDocument doc;
   auto n = whole_number(*absidnow);
-  if (!n || *n < 0) wrong_shape("\"absidnow\" is no whole number");
+  if (!n || *n < 0 || *n > Limits::max_absid) wrong_shape("\"absidnow\" is no whole number");
   doc.absidnow = *n;
 
   if (!list->is_list()) wrong_shape("\"vemmolist\" is no list");
   const auto& items = list->as_list().items;
+  if (items.size() > Limits::max_objects) wrong_shape("more objects than a document may hold");
+  DrawBudget budget;
   doc.vemmolist.reserve(items.size());
   for (const auto& entry : items) {
     if (!(entry.is_list() || entry.is_tuple()) || entry.items().size() != 3)
@@ -213,30 +462,30 @@ LoadedDocument document_from_value(const Value& top) {
     auto cid = whole_number(e[1]);
     auto aid = whole_number(e[2]);
     if (!cid || !aid) wrong_shape("a registry entry without ids");
-    doc.vemmolist.push_back(RegistryEntry{object_from_value(e[0], doc.earlier_version),
+    doc.vemmolist.push_back(RegistryEntry{object_from_value(e[0], doc.earlier_version, budget),
                                           static_cast<CanvasId>(*cid), static_cast<Absid>(*aid)});
   }
+  const ObjectIndex index(doc.vemmolist);
+  check_links(doc.vemmolist, index);
+  // No absid is ever handed out twice.
+  if (doc.absidnow <= index.largest()) doc.absidnow = index.largest() + 1;
 
   if (const Value* f = d.find("dispfontname")) {
-    if (!f->is_str()) wrong_shape("\"dispfontname\" is no text");
+    if (!f->is_str() || !DrawBudget::family_ok(f->as_str()))
+      wrong_shape("\"dispfontname\" is no font family");
     doc.dispfontname = f->as_str();
   }
   for (auto [key, slot] : {std::pair{"xmax", &doc.xmax}, std::pair{"ymax", &doc.ymax}}) {
     if (const Value* v = d.find(key)) {
       if (!v->is_int() && !v->is_float()) wrong_shape(std::string("\"") + key + "\" is no number");
-      if (v->as_number() <= 0) wrong_shape(std::string("\"") + key + "\" is not positive");
-      *slot = v->as_number();
+      const double x = v->as_number();
+      if (!(x > 0 && x <= Limits::max_sheet))
+        wrong_shape(std::string("\"") + key + "\" is out of range");
+      *slot = x;
     }
   }
-  if (const Value* s = d.find("boxstyles")) {
-    try {
-      doc.boxstyles = box_style_from_value(*s);
-    } catch (const std::exception&) {
-      wrong_shape("\"boxstyles\" is no box style record");
-    }
-    if (!dash_ok(doc.boxstyles->dashptn) || !dash_ok(doc.boxstyles->diagptrn))
-      wrong_shape("\"boxstyles\" has a bad dash pattern");
-  }
+  if (const Value* s = d.find("boxstyles")) doc.boxstyles = box_styles_from(*s, budget);
+  doc.colors.assign(budget.colors().begin(), budget.colors().end());
   return doc;
 }
 
@@ -244,6 +493,8 @@ LoadedDocument loads_document(std::string_view bytes) {
   Value top;
   try {
     top = pickle_loads(bytes, ReaderPolicy::document());
+  } catch (const PickleRangeError& e) {
+    throw DocumentError(DocumentError::Kind::kWrongShape, e.what());
   } catch (const PickleError& e) {
     throw DocumentError(DocumentError::Kind::kUnreadable, e.what());
   }
@@ -261,8 +512,9 @@ LoadedDocument read_document(const std::string& path) {
 }
 
 void write_document(const std::string& path, const std::vector<RegistryEntry>& vemmolist,
-                    const DocumentSettings& s) {
-  replace_file(path, dumps_document(vemmolist, s));
+                    const DocumentSettings& s, bool backup) {
+  replace_file(path, dumps_document(vemmolist, s),
+               backup ? Replace::kPrivate : Replace::kFollowLinks);
 }
 
 }  // namespace vemmo

@@ -1,6 +1,7 @@
 // The document file: the registry and document settings as the file's top-level dictionary.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,29 @@ class DocumentError : public std::runtime_error {
   std::string detail_;
 };
 
+// What a document may hold. Each bound lies far beyond anything the editor or a real diagram
+// makes (the dialogs offer sizes and widths of 1 to 99 and sheets up to 9999), and keeps the time
+// and memory of opening and drawing any file small.
+struct DocumentLimits {
+  static constexpr std::size_t max_objects = 10'000;
+  static constexpr double max_sheet = 100'000;         // xmax, ymax: the grid grows with them
+  static constexpr double max_coordinate = 1'000'000;  // |x|, |y| of every stored position
+  static constexpr int min_font_size = 1;
+  static constexpr int max_font_size = 999;    // points
+  static constexpr int max_width = 999;        // pixels of an outline, diagonal or line
+  static constexpr std::size_t max_dash = 64;  // values in a dash pattern, each 1 to 255
+  static constexpr std::size_t max_line_points = 1'000;
+  // Every row (and every word of an address) of a stored text becomes a canvas item.
+  static constexpr std::size_t max_rows = 1'000;          // in one text
+  static constexpr std::size_t max_text_bytes = 100'000;  // in one text
+  static constexpr std::size_t max_document_rows = 100'000;
+  static constexpr std::size_t max_document_text_bytes = std::size_t{8} << 20;
+  static constexpr std::size_t max_fonts = 256;         // distinct font descriptions
+  static constexpr std::size_t max_family_bytes = 256;  // the name of a font family
+  static constexpr std::size_t max_colors = 4'096;      // distinct colour texts
+  static constexpr Absid max_absid = Absid{1} << 62;
+};
+
 // What a document file stores beside the registry.
 struct DocumentSettings {
   Absid absidnow = 1;
@@ -52,6 +76,9 @@ struct LoadedDocument {
   std::optional<BoxStyleRecord> boxstyles;
   // Some box had no memoids or some memo no boxid: a file of an earlier version.
   bool earlier_version = false;
+  // Every colour text the objects and the box style record use, once each, for the toolkit to
+  // judge before anything is drawn.
+  std::vector<std::string> colors;
 
   DocumentSettings settings() const;  // the settings with the defaults of New for absent keys
 };
@@ -67,7 +94,11 @@ Value document_value(const std::vector<RegistryEntry>& vemmolist, const Document
 // The bytes of a document file. Throws std::invalid_argument when a value cannot be written.
 std::string dumps_document(const std::vector<RegistryEntry>& vemmolist, const DocumentSettings& s);
 
-// The document in a decoded top-level value: objects are rebuilt from their fields alone.
+// The document in a decoded top-level value: objects are rebuilt from their fields alone, and
+// everything is checked before the caller touches its open document: every value that reaches
+// the canvas lies within DocumentLimits, absids are unique and match their entries, lines join
+// objects of the file, links to objects of the wrong kind (or none) are dropped, and absidnow
+// is raised above every absid in the file. A memo's keep stays the bytes it was.
 // Throws DocumentError (kWrongShape).
 LoadedDocument document_from_value(const Value& top);
 
@@ -76,9 +107,9 @@ LoadedDocument loads_document(std::string_view bytes);
 
 // Reads and writes document files through the file seam. read_document throws DocumentError
 // (an unreadable file is kUnreadable); write_document throws FileError or std::invalid_argument
-// and leaves an existing file whole on failure.
+// and leaves an existing file whole on failure. A backup is written as a private new file.
 LoadedDocument read_document(const std::string& path);
 void write_document(const std::string& path, const std::vector<RegistryEntry>& vemmolist,
-                    const DocumentSettings& s);
+                    const DocumentSettings& s, bool backup = false);
 
 }  // namespace vemmo

@@ -144,12 +144,13 @@ std::string resolve_target(FileSystem& fs, const std::string& path) {
   return buf;
 }
 
+// A short name in the target's folder: the target's own name may already fill the name limit.
 std::string temp_name(const std::string& target) {
   static std::mt19937_64 rng{std::random_device{}()};
   static const char* alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string dir = path_dirname(target);
-  std::string name = "." + path_basename(target) + ".";
-  for (int i = 0; i < 8; ++i) name += alphabet[rng() % 36];
+  std::string name = ".vemmo-";
+  for (int i = 0; i < 10; ++i) name += alphabet[rng() % 36];
   name += ".tmp";
   return dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
 }
@@ -199,27 +200,35 @@ std::string read_file(const std::string& path) {
   return out;
 }
 
-void replace_file(const std::string& path, std::string_view data) {
+void replace_file(const std::string& path, std::string_view data, Replace how) {
   FileSystem& fs = file_system();
   if (path.empty()) throw FileError(ENOENT, "open", path);
-  const std::string target = resolve_target(fs, path);
+  const bool follow = how == Replace::kFollowLinks;
+  const std::string target = follow ? resolve_target(fs, path) : path;
   struct stat st {};
-  const bool exists = fs.stat(target, st) == 0;
+  const bool exists = (follow ? fs.stat(target, st) : fs.lstat(target, st)) == 0;
   if (exists && S_ISDIR(st.st_mode)) throw FileError(EISDIR, "open", target);
-  if (exists && !S_ISREG(st.st_mode)) return write_in_place(fs, target, data);
-  if (exists) check(fs.access(target, W_OK), "open", target);
+  // Without following, a link or a special file at the name is replaced like any other file.
+  const bool regular = exists && S_ISREG(st.st_mode);
+  if (exists && !regular && follow) return write_in_place(fs, target, data);
+  if (regular && how != Replace::kPrivate) check(fs.access(target, W_OK), "open", target);
 
   std::string temp;
   int fd = -1;
+  const mode_t mode = how == Replace::kPrivate ? 0600 : 0666;
   for (int attempt = 0;; ++attempt) {
     temp = temp_name(target);
-    int err = fs.open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666, fd);
+    int err = fs.open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, fd);
     if (err == 0) break;
     if (err != EEXIST || attempt == 16) throw FileError(err, "open", temp);
   }
   try {
     Descriptor d(fs, fd);
-    if (exists) check(fs.fchmod(fd, st.st_mode & 07777), "fchmod", temp);
+    if (how == Replace::kPrivate) {
+      check(fs.fchmod(fd, 0600), "fchmod", temp);
+    } else if (regular) {
+      check(fs.fchmod(fd, st.st_mode & 07777), "fchmod", temp);
+    }
     write_all(fs, fd, data, temp);
     check(fs.fsync(fd), "fsync", temp);
     check(d.close(), "close", temp);
@@ -270,17 +279,17 @@ std::vector<std::string> list_dir(const std::string& path) {
   return names;
 }
 
-void make_dir(const std::string& path) {
-  int err = file_system().mkdir(path, 0777);
+void make_dir(const std::string& path, mode_t mode) {
+  int err = file_system().mkdir(path, mode);
   if (err == EEXIST && is_dir(path)) return;
   check(err, "mkdir", path);
 }
 
-void make_dirs(const std::string& path) {
+void make_dirs(const std::string& path, mode_t mode) {
   if (path.empty() || is_dir(path)) return;
   std::string parent = path_dirname(path);
-  if (!parent.empty() && parent != path) make_dirs(parent);
-  make_dir(path);
+  if (!parent.empty() && parent != path) make_dirs(parent, 0777);
+  make_dir(path, mode);
 }
 
 void remove_file(const std::string& path) {

@@ -63,13 +63,21 @@ inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
 // The whole content of a regular file. Throws FileError.
 std::string read_file(const std::string& path);
 
+// How replace_file treats what it finds under the name.
+enum class Replace {
+  kFollowLinks,  // a document: a link is followed and the file it names replaced
+  kNoFollow,     // the settings file: a link is itself replaced, never written through
+  kPrivate,      // a backup: as kNoFollow, and the new file is readable by its owner only
+};
+
 // Replaces the file's content so that a failure at any step leaves the previous content whole:
-// the data goes to a new file in the same folder, is flushed to disk, and is renamed over the
-// old file, which keeps its permissions. A target that exists but is no regular file (a device
-// such as /dev/full) is written in place, since renaming over it would replace the device.
-// An existing file that may not be written is refused as writing in place would refuse it.
-// Throws FileError.
-void replace_file(const std::string& path, std::string_view data);
+// the data goes to a new file (made anew, never through a link) in the same folder, is flushed
+// to disk, and is renamed over the old file, which keeps its permissions (kPrivate: 0600).
+// Following links, a target that exists but is no regular file (a device such as /dev/full) is
+// written in place, since renaming over it would replace the device. An existing file that may
+// not be written is refused as writing in place would refuse it. Throws FileError.
+void replace_file(const std::string& path, std::string_view data,
+                  Replace how = Replace::kFollowLinks);
 
 bool path_exists(const std::string& path);
 bool is_dir(const std::string& path);
@@ -81,10 +89,10 @@ bool dir_writable(const std::string& path);
 std::string user_base_dir(const char* var, const std::string& under_home);
 // Names in a folder, without "." and "..". Throws FileError.
 std::vector<std::string> list_dir(const std::string& path);
-// Makes one folder; an existing folder is no error. Throws FileError.
-void make_dir(const std::string& path);
-// Makes a folder and any missing parents. Throws FileError.
-void make_dirs(const std::string& path);
+// Makes one folder; an existing folder is no error (and keeps its mode). Throws FileError.
+void make_dir(const std::string& path, mode_t mode = 0777);
+// Makes a folder (with `mode`) and any missing parents. Throws FileError.
+void make_dirs(const std::string& path, mode_t mode = 0777);
 // Throws FileError.
 void remove_file(const std::string& path);
 

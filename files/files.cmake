@@ -1,7 +1,7 @@
 # Document files, backups and the file seam (core), the File menu commands (UI), and vemmo_doc.
 vemmo_core_library(vemmo_fileio ${CMAKE_CURRENT_LIST_DIR}/file_io.cc)
 vemmo_core_library(vemmo_document ${CMAKE_CURRENT_LIST_DIR}/document.cc)
-target_link_libraries(vemmo_document PUBLIC vemmo_pickle vemmo_model vemmo_fileio)
+target_link_libraries(vemmo_document PUBLIC vemmo_pickle vemmo_model vemmo_fileio vemmo_text)
 vemmo_core_library(vemmo_backup ${CMAKE_CURRENT_LIST_DIR}/backup.cc)
 target_link_libraries(vemmo_backup PUBLIC vemmo_fileio)
 

@@ -16,11 +16,17 @@ ReaderPolicy ReaderPolicy::document() {
   ReaderPolicy p;
   p.classes = {{"__main__", "Vemmo"}, {"__main__", "Setsuzoku"}, {"__main__", "MemoText"}};
   p.allow_bytes = true;
+  p.max_values = kDocumentMaxValues;
+  p.max_copy_bytes = kDocumentMaxCopyBytes;
   return p;
 }
 
 ReaderPolicy ReaderPolicy::plain() {
-  return ReaderPolicy{};
+  ReaderPolicy p;
+  // The settings file holds a name or two; a planted file of millions of values is refused.
+  p.max_values = 100'000;
+  p.max_copy_bytes = std::size_t{1} << 20;
+  return p;
 }
 
 namespace detail {
@@ -208,9 +214,11 @@ class Reader {
         policy_(policy),
         max_depth_(std::min(policy.max_depth, kPickleMaxDepth)) {}
 
-  Value run() {
+  Value run(ReadStats* stats) {
     scan();
-    return build();
+    Value v = build();
+    if (stats != nullptr) *stats = ReadStats{values_, copied_};
+    return v;
   }
 
  private:
@@ -230,6 +238,7 @@ class Reader {
   struct MemoEntry {
     Value v;
     std::size_t weight = 0;
+    std::size_t nodes = 0;
     std::uint32_t depth = 0;
     std::int64_t pending = -1;
     std::int32_t next = -1;  // next entry waiting on the same slot
@@ -298,7 +307,6 @@ class Reader {
           need(pos, c == kLong1 ? 1 : 4);
           len = c == kLong1 ? p_[pos] : le32(p_ + pos);
           pos += c == kLong1 ? 1 : 4;
-          if (len > 8) fail("integer wider than 64 bits");
           break;
         case kShortBinBytes:
         case kBinBytes:
@@ -461,9 +469,16 @@ class Reader {
           const std::size_t n = c == kLong1 ? p_[pos] : le32(p_ + pos);
           pos += c == kLong1 ? 1 : 4;
           std::uint64_t u = 0;
-          for (std::size_t k = 0; k < n; ++k) u |= std::uint64_t{p_[pos + k]} << (8 * k);
+          for (std::size_t k = 0; k < n && k < 8; ++k) u |= std::uint64_t{p_[pos + k]} << (8 * k);
           if (n > 0 && n < 8 && (p_[pos + n - 1] & 0x80) != 0) u |= ~std::uint64_t{0} << (8 * n);
-          push(static_cast<std::int64_t>(u), 0);
+          if (n > 8 && !fits_64(p_ + pos, n)) {
+            // Read on, so that a damaged stream is still told apart from a whole one.
+            if (!too_wide_) too_wide_at_ = at_;
+            too_wide_ = true;
+            push(Nil{}, 0);
+          } else {
+            push(static_cast<std::int64_t>(u), 0);
+          }
           pos += n;
           break;
         }
@@ -565,6 +580,15 @@ class Reader {
     }
   }
 
+  // Two's complement in n > 8 bytes: it fits when every byte past the eighth only repeats the
+  // sign of the eighth.
+  static bool fits_64(const unsigned char* b, std::size_t n) {
+    const unsigned char fill = (b[7] & 0x80) != 0 ? 0xff : 0x00;
+    for (std::size_t k = 8; k < n; ++k)
+      if (b[k] != fill) return false;
+    return true;
+  }
+
   [[noreturn]] void fail_depth() const {
     fail("nesting deeper than " + std::to_string(max_depth_));
   }
@@ -572,7 +596,13 @@ class Reader {
   // Builds the value in its stack slot from whatever Value can be made of.
   template <class T>
   void push(T&& v, std::uint32_t depth, std::uint16_t global = kPlain) {
+    count(1);
     stack_.emplace_back(std::forward<T>(v), depth, global);
+  }
+
+  void count(std::size_t values) {
+    values_ += values;
+    if (values_ > policy_.max_values) fail("more values than a document may hold");
   }
 
   std::size_t fence() const { return marks_.empty() ? 0 : marks_.back(); }
@@ -784,6 +814,7 @@ class Reader {
 
   Value stop() {
     if (!marks_.empty() || stack_.size() != 1 || stack_[0].global != kPlain) bad_operand();
+    if (too_wide_) throw PickleRangeError("integer wider than 64 bits", too_wide_at_);
     Value result = std::move(stack_[0].v);
     if (needs_dedupe_) dedupe_all(result);
     return result;
@@ -811,8 +842,10 @@ class Reader {
     e.v = s.v;
     e.depth = s.depth;
     e.weight = weight(e.v);
+    e.nodes = nodes_;
     e.pending = -1;
     charge(e.weight);
+    count(e.nodes);
   }
 
   void settle(Slot& s) {
@@ -830,11 +863,13 @@ class Reader {
     if (e.pending >= 0) {
       const Slot& src = stack_[static_cast<std::size_t>(e.pending)];
       charge(weight(src.v) - kNode);
+      count(nodes_ - 1);
       Value copy = src.v;
       const std::uint32_t depth = src.depth;
       push(std::move(copy), depth);
     } else {
       charge(e.weight - kNode);  // the copy's own node is paid for by the GET's bytes
+      count(e.nodes - 1);
       push(e.v, e.depth, e.global);
     }
   }
@@ -844,9 +879,11 @@ class Reader {
     if (copied_ > policy_.max_copy_bytes) fail("copies of shared values exceed the limit");
   }
 
-  // Estimated memory of a value: its nodes and the heap bytes of its longer texts.
+  // Estimated memory of a value: its nodes and the heap bytes of its longer texts. Leaves the
+  // number of nodes in nodes_.
   std::size_t weight(const Value& root) {
     std::size_t total = 0;
+    nodes_ = 0;
     scratch_.clear();
     scratch_.push_back(&root);
     auto text = [](const std::string& s) { return s.size() > kInlineText ? s.size() : 0; };
@@ -854,6 +891,7 @@ class Reader {
       const Value* v = scratch_.back();
       scratch_.pop_back();
       total += kNode;
+      ++nodes_;
       switch (v->kind()) {
         case Value::Kind::kStr:
           total += text(v->as_str());
@@ -968,7 +1006,11 @@ class Reader {
   std::vector<Slot> stack_;
   std::vector<std::size_t> marks_;
   std::size_t copied_ = 0;
+  std::size_t values_ = 0;
+  std::size_t nodes_ = 0;  // nodes of the value weight() last measured
   bool needs_dedupe_ = false;
+  bool too_wide_ = false;
+  std::size_t too_wide_at_ = 0;
 
   std::vector<const Value*> scratch_;
   std::vector<std::size_t> table_;
@@ -978,8 +1020,8 @@ class Reader {
 }  // namespace
 }  // namespace detail
 
-Value pickle_loads(std::string_view bytes, const ReaderPolicy& policy) {
-  return detail::Reader(bytes, policy).run();
+Value pickle_loads(std::string_view bytes, const ReaderPolicy& policy, ReadStats* stats) {
+  return detail::Reader(bytes, policy).run(stats);
 }
 
 }  // namespace vemmo

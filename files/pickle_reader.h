@@ -23,6 +23,12 @@ class PickleError : public std::runtime_error {
   std::size_t offset_;
 };
 
+// A stream that reads cleanly but holds an integer wider than 64 bits: no value here can hold it.
+class PickleRangeError : public PickleError {
+ public:
+  using PickleError::PickleError;
+};
+
 struct ClassName {
   std::string module;
   std::string name;
@@ -36,11 +42,26 @@ struct ReaderPolicy {
   // Memory that memo references may add: each reference yields a copy, so a small stream could
   // otherwise ask for exponentially many. A reference to a short text costs nothing.
   std::size_t max_copy_bytes = std::size_t{64} << 20;
+  // Values built, copies included: memory stays proportional to what the caller can use.
+  std::size_t max_values = std::size_t{1} << 26;
 
-  // The document file: the classes Vemmo, Setsuzoku and MemoText of "__main__", byte strings.
+  // The document file: the classes Vemmo, Setsuzoku and MemoText of "__main__", byte strings,
+  // at most kDocumentMaxValues values and kDocumentMaxCopyBytes of shared copies.
   static ReaderPolicy document();
-  // Plain values only (the settings file).
+  // Plain values only, at most 100,000 of them (the settings file).
   static ReaderPolicy plain();
+};
+
+// A real document of a thousand persons holds about 200,000 values and copies a few kilobytes of
+// shared texts; these bounds leave room for two and a half times that and keep the reader's
+// memory near 100 MB whatever the file.
+inline constexpr std::size_t kDocumentMaxValues = 500'000;
+inline constexpr std::size_t kDocumentMaxCopyBytes = std::size_t{16} << 20;
+
+// What one decoding used of the policy's allowances.
+struct ReadStats {
+  std::size_t values = 0;
+  std::size_t copy_bytes = 0;
 };
 
 // Decodes one stream. It must start with PROTO (protocol 2 to 5) and end with STOP at the last
@@ -49,7 +70,8 @@ struct ReaderPolicy {
 // opcodes, ...) and GLOBAL names the policy does not admit. STACK_GLOBAL, REDUCE (only the
 // byte-string form), NEWOBJ (an admitted class with no arguments) and BUILD (a dict of text keys
 // onto an Instance) are checked as they are met. Values referred to twice through the memo come
-// out as independent copies. Throws PickleError.
-Value pickle_loads(std::string_view bytes, const ReaderPolicy& policy);
+// out as independent copies. Throws PickleError; PickleRangeError when the stream is whole but
+// holds an integer beyond 64 bits. `stats`, when given, receives what was used.
+Value pickle_loads(std::string_view bytes, const ReaderPolicy& policy, ReadStats* stats = nullptr);
 
 }  // namespace vemmo

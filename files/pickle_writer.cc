@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -48,27 +49,61 @@ bool is_utf8(std::string_view s) {
   return true;
 }
 
-std::uint64_t hash_long_bytes(const char* p, std::size_t n) {
-  constexpr std::uint64_t kMul = 0x9fb21c651e98df25ull;
-  std::uint64_t h = 0x9e3779b97f4a7c15ull ^ (n * 0xff51afd7ed558ccdull);
-  while (n >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * kMul;
-    h ^= h >> 29;
-    p += 8;
-    n -= 8;
+namespace {
+
+struct HashKey {
+  std::uint64_t k0, k1;
+};
+
+const HashKey& hash_key() {
+  static const HashKey key = [] {
+    std::random_device rd;
+    auto word = [&] { return std::uint64_t{rd()} << 32 | rd(); };
+    return HashKey{word(), word()};
+  }();
+  return key;
+}
+
+struct SipState {
+  std::uint64_t v0, v1, v2, v3;
+  void round() {
+    v0 += v1;
+    v1 = std::rotl(v1, 13) ^ v0;
+    v0 = std::rotl(v0, 32);
+    v2 += v3;
+    v3 = std::rotl(v3, 16) ^ v2;
+    v0 += v3;
+    v3 = std::rotl(v3, 21) ^ v0;
+    v2 += v1;
+    v1 = std::rotl(v1, 17) ^ v2;
+    v2 = std::rotl(v2, 32);
   }
-  if (n > 0) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    h = (h ^ w) * kMul;
-    h ^= h >> 29;
+  void absorb(std::uint64_t m) {
+    v3 ^= m;
+    round();
+    v0 ^= m;
   }
-  h ^= h >> 32;
-  h *= 0xd6e8feb86659fd93ull;
-  h ^= h >> 32;
-  return h;
+};
+
+std::uint64_t load_le(const char* p, std::size_t n) {
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  return w;
+}
+
+}  // namespace
+
+std::uint64_t hash_bytes(const char* p, std::size_t n) {
+  const HashKey& k = hash_key();
+  SipState s{k.k0 ^ 0x736f6d6570736575ull, k.k1 ^ 0x646f72616e646f6dull,
+             k.k0 ^ 0x6c7967656e657261ull, k.k1 ^ 0x7465646279746573ull};
+  const std::uint64_t tail = std::uint64_t{n} << 56;
+  for (; n >= 8; p += 8, n -= 8) s.absorb(load_le(p, 8));
+  s.absorb(tail | load_le(p, n));
+  s.v2 ^= 0xff;
+  for (int i = 0; i < 3; ++i) s.round();
+  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
 }
 
 namespace {

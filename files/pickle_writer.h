@@ -1,7 +1,6 @@
 // Writer of the document file format: values as a protocol 2 serialisation stream.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -104,31 +103,9 @@ inline constexpr std::size_t kBatchSize = 1000;
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_utf8(std::string_view s);
 
-std::uint64_t hash_long_bytes(const char* p, std::size_t n);
-
-// A fast, non-cryptographic hash of a byte string (memo tables and key checks). Field names and
-// colours are short, so up to 16 bytes are mixed inline.
-inline std::uint64_t hash_bytes(const char* p, std::size_t n) {
-  if (n > 16) return hash_long_bytes(p, n);
-  std::uint64_t a = 0, b = 0;
-  if (n >= 8) {
-    std::memcpy(&a, p, 8);
-    std::memcpy(&b, p + n - 8, 8);
-  } else if (n >= 4) {
-    std::uint32_t x, y;
-    std::memcpy(&x, p, 4);
-    std::memcpy(&y, p + n - 4, 4);
-    a = x;
-    b = y;
-  } else if (n > 0) {
-    a = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
-        static_cast<unsigned char>(p[n - 1]) << 16;
-  }
-  std::uint64_t h = (a ^ n) * 0x9e3779b97f4a7c15ull ^ std::rotl(b * 0xd6e8feb86659fd93ull, 31);
-  h ^= h >> 32;
-  h *= 0xff51afd7ed558ccdull;
-  return h ^ (h >> 29);
-}
+// A keyed hash of a byte string (memo tables and repeated-key checks): SipHash-1-3 with a key
+// drawn once per process, so no file can be made whose texts all land in one bucket.
+std::uint64_t hash_bytes(const char* p, std::size_t n);
 
 }  // namespace detail
 }  // namespace vemmo

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,9 +78,25 @@ void json_number(std::string& out, double d) {
   out += s;
 }
 
+// What decoding the byte strings of one document may still use: one allowance for all of them,
+// so a snapshot shared by many memos cannot multiply the reader's limits.
+struct Allowance {
+  std::size_t values = vemmo::kDocumentMaxValues;
+  std::size_t copy_bytes = vemmo::kDocumentMaxCopyBytes;
+};
+
+std::string hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string h;
+  h.reserve(2 * bytes.size());
+  for (unsigned char c : bytes) h += {digits[c >> 4], digits[c & 15]};
+  return h;
+}
+
 // Objects become {"__class__": name, fields...}; tuples become arrays; a byte string (a memo's
-// keep) becomes {"__bytes__": its decoded snapshot}, or its bytes in hex when it decodes not.
-void to_json(std::string& out, const Value& v) {
+// keep) becomes {"__bytes__": its decoded snapshot}, or its bytes in hex when it decodes not or
+// lies inside another decoded one (a snapshot holds no keep of its own).
+void to_json(std::string& out, const Value& v, Allowance& left, bool decode = true) {
   switch (v.kind()) {
     case Value::Kind::kNone:
       out += "null";
@@ -98,13 +115,23 @@ void to_json(std::string& out, const Value& v) {
       break;
     case Value::Kind::kBytes: {
       out += "{\"__bytes__\":";
-      try {
-        to_json(out, vemmo::pickle_loads(v.as_bytes().data, vemmo::ReaderPolicy::document()));
-      } catch (const vemmo::PickleError&) {
-        static const char* digits = "0123456789abcdef";
-        std::string hex;
-        for (unsigned char c : v.as_bytes().data) hex += {digits[c >> 4], digits[c & 15]};
-        json_string(out, hex);
+      std::optional<Value> snapshot;
+      if (decode) {
+        vemmo::ReaderPolicy policy = vemmo::ReaderPolicy::document();
+        policy.max_values = left.values;
+        policy.max_copy_bytes = left.copy_bytes;
+        vemmo::ReadStats used;
+        try {
+          snapshot = vemmo::pickle_loads(v.as_bytes().data, policy, &used);
+          left.values -= used.values;
+          left.copy_bytes -= used.copy_bytes;
+        } catch (const vemmo::PickleError&) {
+        }
+      }
+      if (snapshot) {
+        to_json(out, *snapshot, left, false);
+      } else {
+        json_string(out, hex(v.as_bytes().data));
       }
       out += '}';
       break;
@@ -116,7 +143,7 @@ void to_json(std::string& out, const Value& v) {
       for (const auto& e : v.items()) {
         if (!first) out += ',';
         first = false;
-        to_json(out, e);
+        to_json(out, e, left, decode);
       }
       out += ']';
       break;
@@ -138,11 +165,11 @@ void to_json(std::string& out, const Value& v) {
           json_string(out, k.as_str());
         } else {
           std::string key;
-          to_json(key, k);
+          to_json(key, k, left, false);
           json_string(out, key);
         }
         out += ':';
-        to_json(out, e);
+        to_json(out, e, left, decode);
       }
       out += '}';
       break;
@@ -214,7 +241,8 @@ int dump(const std::string& path) {
   if (d.xmax) dict.set("xmax", static_cast<std::int64_t>(std::llround(*d.xmax)));
   if (d.ymax) dict.set("ymax", static_cast<std::int64_t>(std::llround(*d.ymax)));
   std::string out;
-  to_json(out, top);
+  Allowance left;
+  to_json(out, top, left);
   std::cout << out << '\n';
   return 0;
 }

@@ -67,7 +67,7 @@ bool vemmodic_save(const Vemmodic& mdic, const std::string& fdic, const ErrorRep
   try {
     const std::string folder = path_dirname(fdic);
     if (!folder.empty() && !is_dir(folder)) make_dirs(folder);
-    replace_file(fdic, vemmodic_dumps(mdic));
+    replace_file(fdic, vemmodic_dumps(mdic), Replace::kNoFollow);  // never through a planted link
     return true;
   } catch (const std::exception&) {
     if (report) report("セーブエラー", "vemmo_init.dicへ書き出しできません");

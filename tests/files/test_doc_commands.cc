@@ -382,6 +382,34 @@ TEST_F(DocFilesTest, RefusedFilesLeaveTheOpenDocumentUntouched) {
       .state.set("bg_color", "どこにもない色");
   cases.push_back(
       {"a colour the toolkit does not know", pickle_dumps(odd), DocumentError::Kind::kWrongShape});
+  // Each of these once reached the canvas and failed halfway through drawing, or hung it.
+  auto changed = [](std::size_t entry, const char* field, Value v) {
+    Value doc = document_value(sample_entries(), sample_settings());
+    doc.as_dict()
+        .find("vemmolist")
+        ->as_list()
+        .items[entry]
+        .as_list()
+        .items[0]
+        .as_instance()
+        .state.set(field, std::move(v));
+    return pickle_dumps(doc);
+  };
+  Value wide_sheet = document_value(sample_entries(), sample_settings());
+  wide_sheet.as_dict().set("xmax", Value(5'000'000));
+  const std::vector<testing::HostileCase> drawn_halfway = {
+      {"a font family taken as an option",
+       changed(0, "namefont", Value(Tuple{{Value("-family"), Value(12)}})),
+       DocumentError::Kind::kWrongShape},
+      {"a line 2^31 - 1 wide", changed(5, "line_width", Value(2147483647)),
+       DocumentError::Kind::kWrongShape},
+      {"a sheet of 5,000,000 pixels", pickle_dumps(wide_sheet), DocumentError::Kind::kWrongShape},
+      {"a text of 100,000 rows", changed(0, "tate_zoku", Value(std::string(100000, '\n'))),
+       DocumentError::Kind::kWrongShape},
+      {"a line ending nowhere", changed(2, "frtoids", Value(List{{Value(1), Value(99)}})),
+       DocumentError::Kind::kWrongShape},
+  };
+  cases.insert(cases.end(), drawn_halfway.begin(), drawn_halfway.end());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write_all(path("bad.sav"), c.bytes);
@@ -398,6 +426,70 @@ TEST_F(DocFilesTest, RefusedFilesLeaveTheOpenDocumentUntouched) {
   }
   EXPECT_EQ(title(), "相続関係図：a.sav（" + a + "）");
   EXPECT_FALSE(fs::exists(marker));
+}
+
+// Whatever the checks before Open may miss, a drawing that fails puts the document back, as it
+// stands after the question about saving it.
+TEST_F(DocFilesTest, ADrawingThatFailsPutsThePreviousDocumentBack) {
+  struct Case {
+    const char* button;
+    const char* save_as;  // the name given to Save As, after "yes"
+    bool modified;
+    std::size_t backups;
+  };
+  for (const Case& c : {Case{"no", "", true, 1}, Case{"yes", "c.sav", false, 0}}) {
+    SCOPED_TRACE(c.button);
+    TearDown();
+    SetUp();
+    message_boxes.clear();
+    begin();
+    const std::string a = sample_file();
+    files().open_file(a);
+    ed().set_modified();
+    ed().undolist.push({"ADD", "BOX", Value()});
+    auto before = canvas().find_withtag("vemmo").size();
+    DocumentSettings other = sample_settings();
+    other.xmax = 3000;
+    write_document(path("b.sav"), sample_entries(), other);
+
+    auto real = ed().redraw_kind["memo"];
+    bool failed = false;
+    ed().redraw_kind["memo"] = [&](DocObject& o) {
+      if (!failed) {
+        failed = true;
+        throw tk::TclError("drawing failed", "", "");
+      }
+      real(o);
+    };
+    const std::string saved = c.save_as[0] ? path(c.save_as) : a;
+    answer_then(c.button, [&] {
+      if (c.save_as[0]) {
+        choose_file(saved, nullptr, [this] { answer_message_box("ok"); });
+      } else {
+        answer_message_box("ok");
+      }
+    });
+    files().open_file(path("b.sav"));
+    ASSERT_TRUE(failed);
+    expect_message("ロードエラー", "保存データ形式が異なります");
+    EXPECT_EQ(backups().size(), c.backups);
+    EXPECT_EQ(files().filepathname(), saved);
+    EXPECT_EQ(title(), "相続関係図：" + fs::path(saved).filename().string() + "（" + saved + "）");
+    EXPECT_EQ(ed().is_modified(), c.modified);
+    EXPECT_EQ(ed().undolist.size(), 1u);
+    EXPECT_EQ(ed().doc.xmax, 2800);
+    EXPECT_EQ(scrollregion(), (std::vector<double>{0, 0, 2800, 2400}));
+    EXPECT_EQ(editor_document(), sample_value());
+    EXPECT_EQ(canvas().find_withtag("vemmo").size(), before);
+    for (auto& e : ed().doc.registry.entries()) {
+      if (e.cid != 0) {
+        EXPECT_FALSE(canvas().type(e.cid).empty()) << e.absid;
+      }
+    }
+    // Saved now, it is the document that was open.
+    files().saveover();
+    EXPECT_EQ(file_value(saved), sample_value());
+  }
 }
 
 TEST_F(DocFilesTest, TheStoredDisplayFont) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@ namespace vemmo {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using testing::sample_entries;
 using testing::sample_settings;
 
@@ -50,6 +52,59 @@ std::string sample_bytes() {
 
 Value sample_value() {
   return document_value(sample_entries(), sample_settings());
+}
+
+// The sample with one top-level key, or one field of one entry's object, set anew.
+Value with_key(const char* key, Value v) {
+  Value doc = sample_value();
+  doc.as_dict().set(key, std::move(v));
+  return doc;
+}
+
+Dict& fields_of(Value& doc, std::size_t entry) {
+  return doc.as_dict()
+      .find("vemmolist")
+      ->as_list()
+      .items[entry]
+      .as_list()
+      .items[0]
+      .as_instance()
+      .state;
+}
+
+Value with_field(std::size_t entry, const char* field, Value v) {
+  Value doc = sample_value();
+  fields_of(doc, entry).set(field, std::move(v));
+  return doc;
+}
+
+// Entry and object both carry the new absid.
+Value with_absid(std::size_t entry, Absid aid) {
+  Value doc = with_field(entry, "absid", aid);
+  doc.as_dict().find("vemmolist")->as_list().items[entry].as_list().items[2] = Value(aid);
+  return doc;
+}
+
+List ints(std::initializer_list<std::int64_t> v) {
+  List l;
+  for (auto i : v) l.items.emplace_back(i);
+  return l;
+}
+
+Value style_with(std::size_t group, std::size_t item, Value v) {
+  Value r = to_value(box_init_style());
+  r.as_list().items[group].as_list().items[item] = std::move(v);
+  return r;
+}
+
+void expect_wrong_shape(const Value& doc) {
+  try {
+    loads_document(pickle_dumps(doc));
+    ADD_FAILURE() << "loaded";
+  } catch (const DocumentError& e) {
+    EXPECT_EQ(e.kind(), DocumentError::Kind::kWrongShape) << e.detail();
+    EXPECT_STREQ(e.what(), "保存データ形式が異なります");
+  }
 }
 
 // ---- The mapping
@@ -93,9 +148,11 @@ TEST(DocumentFile, LoadsWhatItWroteAndWritesTheSameAgain) {
   EXPECT_EQ(taro.name, "相続　太郎");
   EXPECT_EQ(taro.tate_name.cols, (std::vector<std::string>{"相\n続", "太\n郎"}));
   EXPECT_EQ(*taro.extra.find("futuretag"), Value("将来の属性"));  // no class knows it: kept
+  // keep is never read after loading: it stays the bytes of the file.
   const auto& pressed = dynamic_cast<MemoText&>(*d.vemmolist[6].obj);
-  ASSERT_TRUE(pressed.keep && pressed.keep->is_instance());  // the snapshot, decoded
-  EXPECT_FALSE(pressed.keep->as_instance().state.find("keep"));
+  ASSERT_TRUE(pressed.keep && pressed.keep->is_bytes());
+  EXPECT_EQ(pickle_loads(pressed.keep->as_bytes().data, ReaderPolicy::document()),
+            dynamic_cast<MemoText&>(*sample_entries()[6].obj).keep.value());
   EXPECT_EQ(dynamic_cast<MemoText&>(*d.vemmolist[4].obj).boxid, 1);
   EXPECT_EQ(dumps_document(d.vemmolist, d.settings()), once);
 }
@@ -134,46 +191,213 @@ TEST(DocumentFile, OptionalKeysMayBeMissing) {
 }
 
 TEST(DocumentFile, MisshapenDocumentsAreOfTheWrongShape) {
-  auto with = [](const char* key, Value v) {
+  auto memo_only = [](Absid aid) {
+    return Value(Instance{"__main__", "MemoText",
+                          Dict{{{Value("type"), Value("memo")},
+                                {Value("coords"), Value(List{{1.0, 2.0}})},
+                                {Value("absid"), Value(aid)}}}});
+  };
+  auto many = [&](std::size_t n) {
+    List l;
+    for (std::size_t i = 1; i <= n; ++i)
+      l.items.emplace_back(
+          List{{memo_only(static_cast<Absid>(i)), Value(0), Value(static_cast<Absid>(i))}});
+    return with_key("vemmolist", std::move(l));
+  };
+  std::string thousand_rows;
+  for (int i = 0; i < 1000; ++i) thousand_rows += "行\n";
+  auto crowded = [](const std::string& text, int boxes) {
     Value doc = sample_value();
-    doc.as_dict().set(key, std::move(v));
+    auto& list = doc.as_dict().find("vemmolist")->as_list().items;
+    for (int i = 0; i < boxes; ++i) {
+      Value entry = list[1];
+      const Absid aid = 100 + i;
+      entry.as_list().items[2] = Value(aid);
+      auto& state = entry.as_list().items[0].as_instance().state;
+      state.set("absid", aid);
+      state.set("lineids", List{});
+      for (const char* f : {"tate_zoku", "tate_birth", "tate_die", "zoku", "name"})
+        state.set(f, text);
+      list.push_back(std::move(entry));
+    }
     return doc;
   };
-  auto with_field = [](std::size_t entry, const char* field, Value v) {
+  auto font_sizes = [](int boxes) {
     Value doc = sample_value();
-    auto& items = doc.as_dict().find("vemmolist")->as_list().items;
-    items[entry].as_list().items[0].as_instance().state.set(field, std::move(v));
+    auto& list = doc.as_dict().find("vemmolist")->as_list().items;
+    for (int i = 0; i < boxes; ++i) {
+      Value entry = list[1];
+      const Absid aid = 100 + i;
+      entry.as_list().items[2] = Value(aid);
+      auto& state = entry.as_list().items[0].as_instance().state;
+      state.set("absid", aid);
+      state.set("lineids", List{});
+      int k = 0;
+      for (const char* f : {"zokufont", "namefont", "birthfont", "diefont", "addrfont"})
+        state.set(f, Tuple{{Value("IPA明朝"), Value(1 + (5 * i + k++) % 999)}});
+      list.push_back(std::move(entry));
+    }
     return doc;
   };
   const std::map<std::string, Value> cases = {
-      {"vemmolist not a list", with("vemmolist", Value(3))},
-      {"entry of two", with("vemmolist", Value(List{{Value(List{{Value(1), Value(2)}})}}))},
-      {"entry without object", with("vemmolist", Value(List{{Value(List{{"x", 1, 1}})}}))},
-      {"absidnow a text", with("absidnow", Value("8"))},
-      {"dispfontname a number", with("dispfontname", Value(1))},
-      {"xmax negative", with("xmax", Value(-5))},
-      {"boxstyles of three groups", with("boxstyles", Value(List{{1, 2, 3}}))},
+      {"vemmolist not a list", with_key("vemmolist", Value(3))},
+      {"entry of two", with_key("vemmolist", Value(List{{Value(List{{Value(1), Value(2)}})}}))},
+      {"entry without object", with_key("vemmolist", Value(List{{Value(List{{"x", 1, 1}})}}))},
+      {"absid a text", with_key("absidnow", Value("8"))},
+      {"dispfontname a number", with_key("dispfontname", Value(1))},
+      {"dispfontname taken as an option", with_key("dispfontname", Value("-size"))},
+      {"dispfontname of 100,000 bytes", with_key("dispfontname", Value(std::string(100000, 'F')))},
+      {"xmax negative", with_key("xmax", Value(-5))},
+      {"xmax beyond 100,000", with_key("xmax", Value(100001))},
+      {"ymax of 10^9", with_key("ymax", Value(1e9))},
+      {"boxstyles of three groups", with_key("boxstyles", Value(List{{1, 2, 3}}))},
+      {"boxstyles with an outline 2^31 - 1 wide",
+       with_key("boxstyles", style_with(5, 1, Value(2147483647)))},
+      {"boxstyles with a size beyond 32 bits",
+       with_key("boxstyles", style_with(0, 0, Value(std::int64_t{1} << 40)))},
+      {"boxstyles with text size 0", with_key("boxstyles", style_with(1, 0, Value(0)))},
+      {"boxstyles with a diagonal 5000 wide", with_key("boxstyles", style_with(7, 1, Value(5000)))},
       {"kukei of three numbers", with_field(0, "kukei", Value(List{{1.0, 2.0, 3.0}}))},
       {"name a number", with_field(0, "name", Value(5))},
+      {"name columns as one text", with_field(0, "tate_name", Value("相\n続"))},
       {"box of type line", with_field(0, "type", Value("line"))},
       {"dash of zero", with_field(5, "dash_ptrn", Value(List{{0}}))},
+      {"dash of 65 values",
+       with_field(5, "dash_ptrn",
+                  Value(ints({4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2,
+                              4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2,
+                              4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4})))},
       {"one point", with_field(2, "linecoords", Value(List{{1.0, 2.0}}))},
       {"memo without coords", with_field(4, "coords", Value(List{}))},
       {"a coordinate too large", with_field(0, "kukei", Value(List{{1e300, 1.0, 2.0, 3.0}}))},
-      {"an absid too large", with_field(0, "absid", Value(std::int64_t{1} << 40))},
+      {"a coordinate not a number", with_field(4, "coords", Value(List{{std::nan(""), 1.0}}))},
+      {"a line 2^31 - 1 wide", with_field(5, "line_width", Value(2147483647))},
+      {"an outline -1 wide", with_field(0, "outlinewidth", Value(-1))},
+      {"a text size of 0", with_field(0, "size_name", Value(0))},
+      {"a memo size of 10,000", with_field(6, "memo_size", Value(10000))},
+      {"a bold flag beyond 32 bits", with_field(0, "name_bold", Value(std::int64_t{1} << 40))},
+      {"a canvas id of 10^300", with_field(0, "kuid", Value(1e300))},
+      {"a font family taken as an option",
+       with_field(0, "namefont", Value(Tuple{{Value("-size"), Value(12)}}))},
+      {"a font family taken as a pattern",
+       with_field(6, "memofont", Value(Tuple{{Value("*"), Value(8)}}))},
+      {"a font 2^31 - 1 points high",
+       with_field(0, "zokufont", Value(Tuple{{Value("IPA明朝"), Value(2147483647)}}))},
+      {"a text of 1,001 rows", with_field(0, "tate_zoku", Value(thousand_rows + "行"))},
+      {"an address column of 1,001 words", with_field(0, "tate_addr", Value(List{{Value([] {
+                                                        std::string words;
+                                                        for (int i = 0; i < 1001; ++i)
+                                                          words += "字 ";
+                                                        return words;
+                                                      }())}}))},
+      {"120,000 rows in 24 boxes", crowded(thousand_rows.substr(0, thousand_rows.size() - 1), 24)},
+      {"257 fonts", font_sizes(52)},
+      {"10,001 objects", many(10001)},
+      {"a box of an unknown line kind", with_field(2, "twoof", Value("kyodai"))},
+      {"an absid used twice", with_absid(1, 1)},
+      {"an entry whose object has another absid", with_field(0, "absid", Value(9))},
+      {"an absid of 0", with_absid(6, 0)},
+      {"an absid beyond 2^62", with_absid(6, (std::int64_t{1} << 62) + 1)},
+      {"a line ending at an object not in the file",
+       with_field(2, "frtoids", Value(ints({1, 99})))},
+      {"a line with one end", with_field(2, "frtoids", Value(ints({1})))},
+      {"a marriage line ending at a memo", with_field(2, "frtoids", Value(ints({1, 5})))},
+      {"a child line between two lines", with_field(5, "frtoids", Value(ints({3, 3})))},
   };
   for (const auto& [name, doc] : cases) {
     SCOPED_TRACE(name);
-    try {
-      loads_document(pickle_dumps(doc));
-      ADD_FAILURE() << "loaded";
-    } catch (const DocumentError& e) {
-      EXPECT_EQ(e.kind(), DocumentError::Kind::kWrongShape) << e.detail();
-      EXPECT_STREQ(e.what(), "保存データ形式が異なります");
-    }
+    expect_wrong_shape(doc);
   }
 }
 
+TEST(DocumentFile, ATextOfAThousandRowsLoads) {
+  std::string rows = "一";
+  for (int i = 1; i < 1000; ++i) rows += "\n一";
+  std::string words = "字";
+  for (int i = 1; i < 1000; ++i) words += i % 2 ? "　字" : " \n字";
+  Value doc = with_field(0, "tate_zoku", Value(rows));
+  fields_of(doc, 0).set("tate_addr", List{{Value(words)}});
+  fields_of(doc, 4).set("memo", Value("a b c d e f g h i j k l m n o p q r s t u v w x y z"));
+  LoadedDocument d = loads_document(pickle_dumps(doc));
+  EXPECT_EQ(dynamic_cast<Vemmo&>(*d.vemmolist[0].obj).tate_zoku, rows);
+}
+
+TEST(DocumentFile, NumbersThatDoNotReachTheCanvasKeepSixtyFourBits) {
+  // A second box numbered beyond 2^31, and an attribute no class knows holding 2^40.
+  const Absid big = (std::int64_t{1} << 40) + 3;
+  Value doc = with_absid(1, big);
+  fields_of(doc, 2).set("frtoids", ints({1, big}));
+  fields_of(doc, 0).set("futuretag", Value(std::int64_t{1} << 40));
+  const std::string bytes = pickle_dumps(doc);
+  EXPECT_NE(bytes.find("\x8a\x06\x00\x00\x00\x00\x00\x01"s), std::string::npos);  // LONG1
+  LoadedDocument d = loads_document(bytes);
+  EXPECT_EQ(d.vemmolist[1].absid, big);
+  EXPECT_EQ(d.absidnow, big + 1);  // never handed out again
+  Value back = document_value(d.vemmolist, d.settings());
+  back.as_dict().set("absidnow", Value(8));
+  EXPECT_EQ(pickle_dumps(back), bytes);
+
+  // Beyond 64 bits no value can hold it: the file is read, and its document refused.
+  Value marked = with_field(0, "futuretag", Value(std::int64_t{0x7a7a7a7a7a7a}));
+  std::string wide = pickle_dumps(marked);
+  const std::string long1 = "\x8a\x06zzzzzz";
+  ASSERT_NE(wide.find(long1), std::string::npos);
+  wide.replace(wide.find(long1), long1.size(), "\x8a\x09zzzzzzzzz");
+  try {
+    loads_document(wide);
+    ADD_FAILURE() << "loaded";
+  } catch (const DocumentError& e) {
+    EXPECT_EQ(e.kind(), DocumentError::Kind::kWrongShape) << e.detail();
+  }
+}
+
+TEST(DocumentFile, AbsidnowIsRaisedAboveEveryAbsid) {
+  for (std::int64_t stored : {0, 3, 7}) {
+    SCOPED_TRACE(stored);
+    EXPECT_EQ(loads_document(pickle_dumps(with_key("absidnow", Value(stored)))).absidnow, 8);
+  }
+  EXPECT_EQ(loads_document(pickle_dumps(with_key("absidnow", Value(50)))).absidnow, 50);
+}
+
+TEST(DocumentFile, LinksToObjectsOfTheWrongKindAreDropped) {
+  Value doc = sample_value();
+  fields_of(doc, 0).set("lineids", ints({3, 99, 5}));  // 5 is a memo, 99 is nowhere
+  fields_of(doc, 0).set("memoids", ints({5, 2}));      // 2 is a box
+  fields_of(doc, 2).set("lineids", ints({6, 1}));      // 1 is a box
+  fields_of(doc, 4).set("boxid", Value(3));            // 3 is a line
+  LoadedDocument d = loads_document(pickle_dumps(doc));
+  ASSERT_EQ(d.vemmolist.size(), 7u);
+  const auto& taro = dynamic_cast<Vemmo&>(*d.vemmolist[0].obj);
+  EXPECT_EQ(taro.lineids, (std::vector<Absid>{3}));
+  EXPECT_EQ(taro.memoids, (std::vector<Absid>{5}));
+  EXPECT_EQ(dynamic_cast<Setsuzoku&>(*d.vemmolist[2].obj).lineids, (std::vector<Absid>{6}));
+  EXPECT_FALSE(dynamic_cast<MemoText&>(*d.vemmolist[4].obj).boxid);
+}
+
+TEST(DocumentFile, OneKeepForManyMemosStaysItsBytes) {
+  // A snapshot whose copies fill the reader's allowance, shared by two hundred memos.
+  List wide;
+  for (int i = 0; i < 200; ++i) wide.items.emplace_back(std::string(40, 'k'));
+  List square;
+  for (int i = 0; i < 200; ++i) square.items.emplace_back(wide);
+  const Bytes blob{pickle_dumps(square)};
+  Value doc = sample_value();
+  auto& list = doc.as_dict().find("vemmolist")->as_list().items;
+  for (int i = 0; i < 200; ++i) {
+    Value entry = list[6];
+    const Absid aid = 100 + i;
+    entry.as_list().items[2] = Value(aid);
+    entry.as_list().items[0].as_instance().state.set("absid", aid);
+    entry.as_list().items[0].as_instance().state.set("keep", blob);
+    list.push_back(std::move(entry));
+  }
+  LoadedDocument d = loads_document(pickle_dumps(doc));
+  for (const auto& e : d.vemmolist) {
+    if (auto* m = dynamic_cast<MemoText*>(e.obj.get()); m && e.absid >= 100) {
+      ASSERT_EQ(m->keep, Value(blob));
+    }
+  }
+}
 TEST(DocumentFile, HostileInputsAreRefusedWithoutRunningAnything) {
   TempDir dir;
   const std::string marker = dir / "ran";
@@ -288,6 +512,16 @@ TEST(SafeSave, KeepsPermissionsAndFollowsLinks) {
   EXPECT_EQ(read_all(path), "new");
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(SafeSave, ANameThatFillsTheLimitCanBeSaved) {
+  TempDir dir;
+  std::string name;
+  for (int i = 0; i < 81; ++i) name += "相";  // 243 bytes: a longer temporary name cannot exist
+  write_document(dir / name, sample_entries(), sample_settings());
+  EXPECT_EQ(read_all(dir / name), sample_bytes());
+  write_document(dir / name, sample_entries(), sample_settings());  // and replaced
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(SafeSave, AFullDeviceFailsAndStaysADevice) {
@@ -432,6 +666,37 @@ TEST_F(BackupTest, TwoInOneSecondShareTheName) {
   EXPECT_EQ(names(folder()).size(), 10u);
 }
 
+TEST_F(BackupTest, ALinkPlantedUnderTheNextNameIsReplacedNotWrittenThrough) {
+  TempDir elsewhere;
+  const std::string victim = elsewhere / "victim";
+  write_all(victim, "precious");
+  fs::create_directories(folder());
+  const std::string next = folder() + "/" + backup_stamp(now) + bkfname;
+  fs::create_symlink(victim, next);
+  EXPECT_EQ(backups.backup_save(true,
+                                [](const std::string& p) {
+                                  write_document(p, sample_entries(), sample_settings(), true);
+                                  return true;
+                                }),
+            Backups::Result::kWritten);
+  EXPECT_EQ(read_all(victim), "precious");
+  EXPECT_FALSE(fs::is_symlink(next));
+  EXPECT_EQ(read_all(next), sample_bytes());
+}
+
+TEST_F(BackupTest, BackupsAreTheOwnersAlone) {
+  EXPECT_EQ(backups.backup_save(true,
+                                [](const std::string& p) {
+                                  write_document(p, sample_entries(), sample_settings(), true);
+                                  return true;
+                                }),
+            Backups::Result::kWritten);
+  EXPECT_EQ(fs::status(folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+  const std::string file = folder() + "/" + backup_stamp(now) + bkfname;
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(BackupTest, NothingDrawnMakesNoBackup) {
   EXPECT_EQ(backups.backup_save(false, [](const std::string&) { return true; }),
             Backups::Result::kNothing);
@@ -568,6 +833,17 @@ TEST(SettingsFile, ForeignOrDamagedFilesGiveNothingAndAMessage) {
   }
 }
 
+TEST(SettingsFile, ALinkAtItsNameIsReplacedNotWrittenThrough) {
+  TempDir dir;
+  write_all(dir / "victim", "precious");
+  fs::create_symlink(dir / "victim", dir / "vemmo_init.dic");
+  Reported r;
+  ASSERT_TRUE(vemmodic_save({{"subfontname", "IPA明朝"}}, dir / "vemmo_init.dic", r.report()));
+  EXPECT_EQ(read_all(dir / "victim"), "precious");
+  EXPECT_FALSE(fs::is_symlink(dir / "vemmo_init.dic"));
+  EXPECT_EQ(read_all(dir / "vemmo_init.dic"), kFont41);
+}
+
 TEST(SettingsFile, AMissingFileIsNoError) {
   TempDir dir;
   Reported r;
@@ -693,6 +969,24 @@ TEST(VemmoDoc, DumpShowsTheWholeDocument) {
         "\"boxstyles\":[[10,0,0],"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
   }
+}
+
+TEST(VemmoDoc, DumpDecodesOnlyTheOuterSnapshot) {
+  // A keep holding a stream of 500 nested lists around a byte string holding such a stream,
+  // 150 deep: 151 KB that once took the dump 75,000 calls deep.
+  const int lists = 500, depth = 150;
+  std::string nested;
+  for (int k = depth; k >= 1; --k)  // level k wraps level k - 1
+    nested += "\x80\x03" + std::string(lists, ']') + "B" +
+              testing::le32(static_cast<std::uint32_t>(4 + (2 * lists + 8) * (k - 1)));
+  nested += "\x80\x03N.";
+  for (int k = 0; k < depth; ++k) nested += std::string(lists, 'a') + ".";
+  TempDir dir;
+  write_all(dir / "nested.sav", pickle_dumps(with_field(6, "keep", Bytes{nested})));
+  RunResult r = run({kVemmoDoc, "dump", dir / "nested.sav"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"keep\":{\"__bytes__\":[[[["), std::string::npos);
+  EXPECT_NE(r.out.find("{\"__bytes__\":\"8003"), std::string::npos);
 }
 
 TEST(VemmoDoc, ResaveUpgradesAnEarlierFile) {

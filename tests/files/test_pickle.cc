@@ -428,6 +428,11 @@ std::string memo_bomb() {
 TEST(PickleLoads, RefusesHostileStreams) {
   const ReaderPolicy document = ReaderPolicy::document();
   const ReaderPolicy plain = ReaderPolicy::plain();
+  ReaderPolicy hundred = ReaderPolicy::document();
+  hundred.max_values = 100;
+  const std::string shared_fifty = "\x80\x02](]q\x01(" + std::string(50, 'N') +
+                                   "eh\x01h\x01"
+                                   "e.";
   const std::string ok_proto = "\x80\x02";
   const struct {
     const char* name;
@@ -504,6 +509,11 @@ TEST(PickleLoads, RefusesHostileStreams) {
        "nesting deeper than 1000 at offset " + std::to_string(2 + 1000)},
       {"copies of shared lists doubling 60 times", memo_bomb(),
        "copies of shared values exceed the limit at offset *"},
+      {"more values than allowed", ok_proto + "](" + std::string(200, ']') + "e.",
+       "more values than a document may hold at offset 103", &hundred},
+      {"copies count as values", shared_fifty,
+       "more values than a document may hold at offset " + std::to_string(shared_fifty.find('h')),
+       &hundred},
       {"data after STOP", ok_proto + "N.garbage", "data after STOP at offset 4"},
       {"two values at STOP", ok_proto + "NN.", "bad operand for STOP at offset 4"},
       {"an open MARK at STOP", ok_proto + "(N.", "bad operand for STOP at offset 4"},
@@ -534,6 +544,27 @@ TEST(PickleLoads, RefusesHostileStreams) {
       else
         EXPECT_EQ(e.what(), row.message);
     }
+  }
+}
+
+// Python may write a number in more bytes than it needs; only what does not fit is refused, and
+// only once the whole stream has been read, so a damaged stream is still reported as damaged.
+TEST(PickleLoads, IntegersBeyondSixtyFourBits) {
+  const std::string p2 = "\x80\x02";
+  EXPECT_EQ(pickle_loads(p2 + "\x8a\x09" + std::string(9, '\xff') + ".", ReaderPolicy::document()),
+            Value(-1));
+  EXPECT_EQ(
+      pickle_loads(p2 + "\x8a\x09\x05" + std::string(8, '\0') + ".", ReaderPolicy::document()),
+      Value(5));
+  const std::string wide = "\x8a\x09" + std::string(8, '\0') + "\x01";  // 2^64
+  EXPECT_THROW(pickle_loads(p2 + "]" + wide + "a.", ReaderPolicy::document()), PickleRangeError);
+  try {
+    pickle_loads(p2 + "]" + wide + "aa.", ReaderPolicy::document());
+    ADD_FAILURE() << "loaded";
+  } catch (const PickleRangeError&) {
+    ADD_FAILURE() << "a damaged stream taken for a whole one";
+  } catch (const PickleError& e) {
+    EXPECT_STREQ(e.what(), "stack underflow at offset 15");
   }
 }
 

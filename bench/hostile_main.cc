@@ -1,0 +1,348 @@
+// Worst cases of files up to 1 MB: time and peak memory of `vemmo_doc check` and of Open.
+//
+//   bench_hostile            writes the crafted files to a temporary folder and measures each
+//   bench_hostile --open F   (internal) opens F in a fresh editor and prints the milliseconds
+//
+// Every file is at most 1 MB and pushes one bound of the reader or the document checks to its
+// edge: values, shared copies, nesting, keys, objects, rows, text bytes, fonts, colours, keeps.
+// Each run is a child process, so its peak memory (ru_maxrss) is its own.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/check_platform.h"
+#include "app/editor.h"
+#include "app/operations.h"
+#include "app/tk/interp.h"
+#include "files/doc_commands.h"
+#include "files/document.h"
+#include "files/pickle_writer.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace vemmo;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kFileLimit = std::size_t{1} << 20;
+
+// Texts of 16 ASCII bytes that all share one value of an unkeyed multiply-xor hash of the kind
+// the reader's repeated-key check and the writer's text table once used: the first half of each
+// is free, the second half is solved for.
+std::vector<std::string> colliding_keys(std::size_t n) {
+  constexpr std::uint64_t c1 = 0x9e3779b97f4a7c15ull, c2 = 0xd6e8feb86659fd93ull;
+  std::uint64_t inv = c2;  // c2 * inv == 1 modulo 2^64, by Newton's iteration
+  for (int i = 0; i < 6; ++i) inv *= 2 - c2 * inv;
+  const std::uint64_t target = 0x0123456789abcdefull;
+  std::mt19937_64 rng(12);
+  std::vector<std::string> keys;
+  while (keys.size() < n) {
+    std::uint64_t a = 0;
+    for (int i = 0; i < 8; ++i) a |= std::uint64_t{0x21 + rng() % 94} << (8 * i);
+    const std::uint64_t b = std::rotr(target ^ ((a ^ 16) * c1), 31) * inv;
+    if ((b & 0x8080808080808080ull) != 0) continue;
+    std::string k(16, '\0');
+    std::memcpy(k.data(), &a, 8);
+    std::memcpy(k.data() + 8, &b, 8);
+    keys.push_back(std::move(k));
+  }
+  return keys;
+}
+
+Value memo_object(Absid aid, double x, double y, const std::string& text) {
+  Dict d;
+  d.set("type", "memo");
+  d.set("coords", List{{x, y}});
+  d.set("empty", false);
+  d.set("absid", aid);
+  d.set("memo", text);
+  d.set("tatememo", List{{Value(text)}});
+  return Instance{"__main__", "MemoText", std::move(d)};
+}
+
+Value box_object(Absid aid, int col, int row) {
+  Dict d;
+  d.set("type", "box");
+  d.set("absid", aid);
+  const double x = xmargin + xttl * (col % 700), y = ymargin + yttl * (row % 430);
+  d.set("kukei", List{{x, y, x + xsize, y + ysize}});
+  for (const char* f : {"size_zoku", "size_name", "size_birth", "size_die", "size_addr"})
+    d.set(f, 10);
+  return Instance{"__main__", "Vemmo", std::move(d)};
+}
+
+Value document(List entries, Absid absidnow) {
+  Dict top;
+  top.set("vemmolist", std::move(entries));
+  top.set("absidnow", absidnow);
+  top.set("xmax", 100000);
+  top.set("ymax", 100000);
+  return top;
+}
+
+void add(List& entries, Value obj) {
+  const Absid aid = obj.as_instance().state.find("absid")->as_int();
+  entries.items.emplace_back(List{{std::move(obj), Value(0), Value(aid)}});
+}
+
+// Boxes with fields set by `fill(state, i)`, as many as `n`.
+std::string boxes(int n, const std::function<void(Dict&, int)>& fill) {
+  List entries;
+  for (int i = 0; i < n; ++i) {
+    Value b = box_object(i + 1, i, i / 700);
+    fill(b.as_instance().state, i);
+    add(entries, std::move(b));
+  }
+  return pickle_dumps(document(std::move(entries), n + 1));
+}
+
+struct Case {
+  std::string name;
+  std::string bytes;
+};
+
+std::vector<Case> cases() {
+  const std::string p2 = "\x80\x02";
+  std::vector<Case> out;
+
+  // Reader bounds.
+  out.push_back({"empty lists (refused at 500,000 values)",
+                 p2 + "](" + std::string(kFileLimit - 8, ']') + "e."});
+  out.push_back({"499,990 empty lists in one list", p2 + "](" + std::string(499'990, ']') + "e."});
+  out.push_back({"37,000 attributes of colliding names", boxes(1, [](Dict& d, int) {
+                   for (auto& k : colliding_keys(37000)) d.items.emplace_back(std::move(k), Nil{});
+                 })});
+  out.push_back({"58,000 attributes of one box", boxes(1, [](Dict& d, int) {
+                   for (int i = 0; i < 58000; ++i)
+                     d.items.emplace_back("k" + std::to_string(i), Nil{});
+                 })});
+  {
+    // One list of 5,000 numbers copied until the shared copies reach their allowance.
+    std::string s = p2 + "](]q\x01(" + std::string(5000, 'N') + "e";
+    while (s.size() + 10 < kFileLimit) s += "h\x01";
+    out.push_back({"copies of one shared list (refused at 16 MB)", s + "e."});
+  }
+  out.push_back({"1,000 nested lists, 1 MB of them", [&] {
+                   std::string s = p2;
+                   const std::string one = std::string(1000, ']') + std::string(999, 'a');
+                   s += "](";
+                   while (s.size() + one.size() + 4 < kFileLimit) s += one;
+                   return s + "e.";
+                 }()});
+
+  // Document bounds: each file is accepted (or refused) at the edge of one of them.
+  out.push_back({"9,000 boxes", boxes(9000, [](Dict&, int) {})});
+  {
+    std::string rows;
+    for (int i = 0; i < 999; ++i) rows += "行\n";
+    rows += "行";
+    out.push_back({"99,000 rows of text", boxes(99, [&](Dict& d, int) {
+                     d.set("tate_zoku", rows);  // one text, shared by the writer
+                   })});
+  }
+  {
+    // Both text bounds at once: 99,000 rows of 80 bytes, one text shared by 99 boxes.
+    std::string rows;
+    for (int i = 0; i < 1000; ++i) rows += std::string(79, 'a') + (i < 999 ? "\n" : "");
+    out.push_back(
+        {"99,000 rows of 80 bytes", boxes(99, [&](Dict& d, int) { d.set("tate_zoku", rows); })});
+  }
+  {
+    const std::string row(100'000, 'a');
+    out.push_back({"8 MB of text in rows of 100 KB", boxes(80, [&](Dict& d, int i) {
+                     d.set("tate_zoku", row.substr(0, row.size() - (i % 2)));
+                   })});
+  }
+  out.push_back(
+      {"256 fonts", boxes(52, [](Dict& d, int i) {
+         int k = 0;
+         for (const char* f : {"zokufont", "namefont", "birthfont", "diefont", "addrfont"})
+           if (5 * i + k < 256) d.set(f, Tuple{{Value("IPA明朝"), Value(1 + 5 * i + k++)}});
+         d.set("tate_zoku", "字");
+       })});
+  out.push_back({"4,096 colours", boxes(512, [](Dict& d, int i) {
+                   int k = 0;
+                   char c[16];
+                   for (const char* f : {"zoku_color", "name_color", "birth_color", "die_color",
+                                         "addr_color", "outline_color", "bg_color", "diagcolor"}) {
+                     std::snprintf(c, sizeof c, "#%06x", 8 * i + k++);
+                     d.set(f, c);
+                   }
+                   d.set("tate_zoku", "字");
+                 })});
+  out.push_back({"lines of 1,000 points", [] {
+                   List entries;
+                   add(entries, box_object(1, 0, 0));
+                   add(entries, box_object(2, 1, 0));
+                   List coords;
+                   for (int i = 0; i < 1000; ++i) {
+                     coords.items.emplace_back(100.0 + i);
+                     coords.items.emplace_back(100.0 + (i % 2));
+                   }
+                   for (int i = 0; i < 55; ++i) {
+                     Dict d;
+                     d.set("type", "line");
+                     d.set("absid", 3 + i);
+                     d.set("twoof", "fuhu");
+                     d.set("frtoids", List{{1, 2}});
+                     d.set("linecoords", coords);
+                     add(entries, Instance{"__main__", "Setsuzoku", std::move(d)});
+                   }
+                   return pickle_dumps(document(std::move(entries), 100));
+                 }()});
+  out.push_back({"a keep of 1 MB", [] {
+                   List entries;
+                   Value m = memo_object(1, 100, 100, "メモ");
+                   m.as_instance().state.set("keep", Bytes{std::string(1'000'000, 'k')});
+                   add(entries, std::move(m));
+                   return pickle_dumps(document(std::move(entries), 2));
+                 }()});
+  out.push_back({"9,000 memos", [] {
+                   List entries;
+                   for (int i = 0; i < 9000; ++i)
+                     add(entries,
+                         memo_object(i + 1, 60 + (i % 700) * 140, 60 + (i / 700) * 230, "備考"));
+                   return pickle_dumps(document(std::move(entries), 9001));
+                 }()});
+  return out;
+}
+
+struct Measured {
+  double ms = 0;
+  long peak_kb = 0;
+  int status = -1;
+  std::string out;
+};
+
+// Runs a program; its standard output goes to `out_file`.
+Measured run(const std::vector<std::string>& args, const std::string& out_file) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  Measured m;
+  pid_t pid;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return m;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage ru{};
+  while (wait4(pid, &status, 0, &ru) < 0)
+    if (errno != EINTR) return m;
+  m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  m.peak_kb = ru.ru_maxrss;
+  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(out_file);
+  std::getline(in, m.out);
+  return m;
+}
+
+// The child: a fresh editor opens the file; message boxes are answered as they come.
+int open_child(const char* argv0, const std::string& file) {
+  Chkres chkres = start_check(probe_platform(), std::cerr);
+  auto interp = tk::Interp::create(argv0);
+  Editor editor(*interp, chkres);
+  install_operations(editor);
+  editor.build();
+  interp->update();
+  std::string poll;
+  poll = interp->command([&](const tk::CallArgs&) {
+    for (const char* box : {".__tk__messagebox"})
+      if (interp->integer({"winfo", "exists", box}))
+        interp->call({std::string(box) + ".ok", "invoke"});
+    interp->call({"after", 50, poll});
+  });
+  interp->call({"after", 50, poll});
+  const auto t0 = std::chrono::steady_clock::now();
+  editor.files->open_file(file);
+  interp->update();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const long items =
+      interp->integer({"llength", interp->call({Editor::canvas_path, "find", "all"})});
+  std::printf("%.1f %zu %ld\n", ms, editor.doc.registry.size(), items);
+  return 0;
+}
+
+// The child that writes the files: the measuring parent stays small, since a child's peak
+// memory starts from its parent's at the time it is started.
+int write_child(const fs::path& dir) {
+  std::ofstream names(dir / "names.txt");
+  int i = 0;
+  for (const auto& c : cases()) {
+    std::ofstream(dir / (std::to_string(i++) + ".sav"), std::ios::binary) << c.bytes;
+    names << c.name << '\n';
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--open") return open_child(argv[0], argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--write") return write_child(argv[2]);
+  const std::string self = fs::canonical("/proc/self/exe").string();
+  const std::string vemmo_doc = std::string(VEMMO_BINARY_DIR) + "/files/vemmo_doc";
+  const fs::path dir = fs::temp_directory_path() / ("vemmo_hostile_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string out = (dir / "out.txt").string();
+  run({self, "--write", dir.string()}, out);
+  std::vector<std::string> names;
+  {
+    std::ifstream in(dir / "names.txt");
+    for (std::string n; std::getline(in, n);) names.push_back(n);
+  }
+
+  const Measured empty_check = run({vemmo_doc, "check", "/dev/null"}, out);
+  std::printf("%-46s %8s %9s %8s %9s %8s  %s\n", "file (at most 1 MB)", "check ms", "check MB",
+              "open ms", "open MB", "save ms", "check result; open: objects, canvas items");
+  double worst_check_ms = 0, worst_open_ms = 0;
+  long worst_check_kb = 0, worst_open_kb = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string file = (dir / (std::to_string(i) + ".sav")).string();
+    std::string name = names[i];
+    if (fs::file_size(file) > kFileLimit) name += " (over 1 MB!)";
+    const Measured check = run({vemmo_doc, "check", file}, out);
+    const Measured open = run({self, "--open", file}, out);
+    const Measured save = run({vemmo_doc, "resave", file, (dir / "saved.sav").string()}, out);
+    double open_ms = -1;
+    long objects = 0, items = 0;
+    std::sscanf(open.out.c_str(), "%lf %ld %ld", &open_ms, &objects, &items);
+    std::printf("%-46s %8.0f %9.1f %8.0f %9.1f %8.0f  %s; %ld, %ld\n", name.c_str(), check.ms,
+                check.peak_kb / 1024.0, open_ms, open.peak_kb / 1024.0, save.ms,
+                check.status == 0 ? "accepted" : check.out.c_str(), objects, items);
+    worst_check_ms = std::max(worst_check_ms, check.ms);
+    worst_check_kb = std::max(worst_check_kb, check.peak_kb);
+    worst_open_ms = std::max(worst_open_ms, open_ms);
+    worst_open_kb = std::max(worst_open_kb, open.peak_kb);
+    std::fflush(stdout);
+  }
+  std::printf(
+      "hostile: worst vemmo_doc check %.0f ms, %.1f MB peak (an empty file: %.1f MB); worst Open "
+      "%.0f ms, %.1f MB peak, editor included\n",
+      worst_check_ms, worst_check_kb / 1024.0, empty_check.peak_kb / 1024.0, worst_open_ms,
+      worst_open_kb / 1024.0);
+  fs::remove_all(dir);
+  return 0;
+}
