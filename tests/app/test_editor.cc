@@ -266,7 +266,7 @@ TEST_F(EnvironmentTest, VersionDialogShowsHalfWidthTexts) {
     for (int r = 0; r < 3; ++r)
       values.push_back(tk().str({top + ".body.l" + std::to_string(r) + "_1", "cget", "-text"}));
     // Return presses the single OK button.
-    tk().call({"focus", "-force", top});
+    force_focus(top);
     event(top, "<Return>");
   });
   ed().verinfo();

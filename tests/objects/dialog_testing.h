@@ -96,10 +96,7 @@ class DialogTest : public EditorTest {
   }
 
   // Gives the widget the keyboard focus, as a click into it would.
-  void focus_on(const std::string& w) {
-    tk().call({"focus", "-force", w});
-    update();
-  }
+  void focus_on(const std::string& w) { force_focus(w); }
   // A key press and release on the widget that has the focus.
   void key(const std::string& keysym) {
     std::string w = focus();

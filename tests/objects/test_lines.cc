@@ -75,8 +75,7 @@ class LineTest : public EditorTest {
   }
 
   void key(const std::string& widget, const std::string& keysym) {
-    tk().call({"focus", "-force", widget});
-    update();
+    force_focus(widget);
     event(widget, "<Key-" + keysym + ">");
     update();
   }

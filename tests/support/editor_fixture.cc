@@ -163,7 +163,9 @@ void EditorTest::answer_next_dialog(std::function<void(const std::string&)> acti
         if (!g.empty() && interp_->integer({"winfo", "ismapped", g}) &&
             (before.empty() || window_id(g) != before)) {
           interp_->delete_command(*name);
+          const std::string acted = window_id(g);
           action(g);
+          watch_dialog(g, acted);
           return;
         }
         if (std::chrono::steady_clock::now() > deadline) {
@@ -178,6 +180,22 @@ void EditorTest::answer_next_dialog(std::function<void(const std::string&)> acti
   interp_->call({"after", 20, *name});
 }
 
+void EditorTest::watch_dialog(const std::string& top, const std::string& id) {
+  // A dialog that the answer left open would wait for ever: after a while it fails the test
+  // and is closed, so a broken test ends instead of hanging.
+  auto name = std::make_shared<std::string>();
+  *name = interp_->command(
+      [this, top, id, name](const tk::CallArgs&) {
+        interp_->delete_command(*name);
+        if (interp_->integer({"winfo", "exists", top}) && interp_->str({"winfo", "id", top}) == id) {
+          ADD_FAILURE() << "dialog " << top << " still open long after it was answered";
+          interp_->call({"destroy", top});
+        }
+      },
+      "watch");
+  interp_->call({"after", 20000, *name});
+}
+
 void EditorTest::answer_message_box(const std::string& button) {
   answer_next_dialog([this, button](const std::string& top) {
     Shown s;
@@ -186,6 +204,19 @@ void EditorTest::answer_message_box(const std::string& button) {
     message_boxes.push_back(s);
     interp_->call({top + "." + button, "invoke"});
   });
+}
+
+void EditorTest::force_focus(const std::string& widget) {
+  const std::string before = interp_->str({"focus"});
+  interp_->call({"focus", "-force", widget});
+  update();
+  if (before == widget) return;
+  // Once the focus has moved it is left alone: a check on leaving a field may send it on.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (interp_->str({"focus"}) == before && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    update();
+  }
 }
 
 void EditorTest::settle(int ms) {

@@ -66,10 +66,15 @@ class EditorTest : public ::testing::Test {
   std::vector<Shown> message_boxes;  // the message boxes answered, in order
 
   std::vector<std::string> background_errors;
+  // Fails the test when the dialog answered is still the same window long afterwards.
+  void watch_dialog(const std::string& top, const std::string& id);
 
   // Real input through the X server (xdotool), as a user's mouse and keyboard give it; the
   // events are processed before it returns.
   void xdo(const std::vector<std::string>& args);
+  // Gives a widget the keyboard focus and waits until Tk has it there: a key generated before
+  // the focus arrives goes to the window that had it.
+  void force_focus(const std::string& widget);
   // Processes events for a while, so that events sent by another program arrive.
   void settle(int ms = 150);
   // The screen point of a sheet position in the current view.
