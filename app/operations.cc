@@ -4,6 +4,7 @@
 #include "app/editor.h"
 #include "edit/clipboard.h"
 #include "edit/undo.h"
+#include "export/a4_output.h"
 #include "export/print_output.h"
 #include "export/svg_output.h"
 #include "files/doc_commands.h"
@@ -59,6 +60,8 @@ void install_operations(Editor& ed) {
   ed.ops["pdfout"] = [svg, print] { print->pdfout(); };
   ed.ops["inkscape"] = [svg, print] { print->inkscape(); };
   ed.ops["psout"] = [svg, print] { print->psout(); };
+  auto a4 = std::make_shared<A4Output>(ed, *svg);
+  ed.ops["a4pdfout"] = [svg, a4] { a4->a4pdfout(); };
 }
 
 }  // namespace vemmo

@@ -22,7 +22,9 @@ const char* kUsage =
     "       vemmo_doc dump FILE        the whole document as JSON\n"
     "       vemmo_doc resave IN OUT    read IN and write it anew as OUT\n"
     "       vemmo_doc svg [--keep-colours] IN.sav OUT.svg   export as the editor does (needs X)\n"
-    "       vemmo_doc pdf [--keep-colours] IN.sav OUT.pdf   the same through Inkscape\n";
+    "       vemmo_doc pdf [--keep-colours] IN.sav OUT.pdf   the same through Inkscape\n"
+    "       vemmo_doc a4pdf IN.sav OUT.pdf [--landscape] [--no-cert-margin] [--keep-colours]\n"
+    "                                  one A4 page, drawn without Inkscape (needs X)\n";
 
 void json_string(std::string& out, std::string_view s) {
   out += '"';
@@ -235,7 +237,7 @@ int main(int argc, char** argv) {
   if (cmd == "check" && argc == 3) return check(argv[2]);
   if (cmd == "dump" && argc == 3) return dump(argv[2]);
   if (cmd == "resave" && argc == 4) return resave(argv[2], argv[3]);
-  if (cmd == "svg" || cmd == "pdf") {
+  if (cmd == "svg" || cmd == "pdf" || cmd == "a4pdf") {
     int rc = vemmo::batch_export_main(argc, argv);
     if (rc != 2) return rc;
   }
