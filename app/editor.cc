@@ -192,6 +192,7 @@ void Editor::build_menus() {
                         {"Inkscapeで開く", op("inkscape")},
                         {"", {}, true},
                         {"分割印刷用PS出力", op("psout")},
+                        {"A4一覧図PDF出力", op("a4pdfout")},
                         {"", {}, true},
                         {"終了", [this] { to_destroy(); }, false, "Ctrl+Q"}});
   tidy_menu(file_menu);

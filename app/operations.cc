@@ -5,6 +5,7 @@
 #include "edit/clipboard.h"
 #include "edit/move_all.h"
 #include "edit/undo.h"
+#include "export/a4_output.h"
 #include "export/print_output.h"
 #include "export/svg_output.h"
 #include "files/doc_commands.h"
@@ -61,6 +62,8 @@ void install_operations(Editor& ed) {
   ed.ops["pdfout"] = [svg, print] { print->pdfout(); };
   ed.ops["inkscape"] = [svg, print] { print->inkscape(); };
   ed.ops["psout"] = [svg, print] { print->psout(); };
+  auto a4 = std::make_shared<A4Output>(ed, *svg);
+  ed.ops["a4pdfout"] = [svg, a4] { a4->a4pdfout(); };
   auto rowcol = std::make_shared<RowCol>(ed);
   ed.onercins = [rowcol](const std::string& kind) { rowcol->onercins(kind); };
   ed.onercrmv = [rowcol](const std::string& kind) { rowcol->onercrmv(kind); };

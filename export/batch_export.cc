@@ -6,12 +6,14 @@
 #include <ctime>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "app/check_platform.h"
 #include "app/editor.h"
 #include "app/operations.h"
 #include "app/process.h"
 #include "app/tk/interp.h"
+#include "export/a4_output.h"
 #include "export/external.h"
 #include "export/print_output.h"
 #include "export/svg_output.h"
@@ -40,7 +42,7 @@ void answer_message_boxes(tk::Interp& tk, std::ostream& msg) {
 }  // namespace
 
 int batch_export(const std::string& kind, bool keep_colours, const std::string& in,
-                 const std::string& out, std::ostream& msg) {
+                 const std::string& out, std::ostream& msg, const a4::Options& a4) {
   LoadedDocument probe;
   try {
     probe = read_document(in);
@@ -83,6 +85,18 @@ int batch_export(const std::string& kind, bool keep_colours, const std::string& 
     }
     return 0;
   }
+  if (kind == "a4pdf") {
+    // Nobody to ask: the warning is told and the page written, as the command line asked.
+    auto tell = [&msg](const std::string& warning) {
+      msg << warning.substr(0, warning.find("続けますか")) << '\n';
+      return true;
+    };
+    if (A4Output(ed, svg).write_a4pdf(out, keep_colours, a4, tell) != A4Output::Outcome::kWritten) {
+      msg << out << "に出力できませんでした。\n";
+      return 1;
+    }
+    return 0;
+  }
   std::string tmp = PrintOutput::temp_svg_name(PrintOutput::temp_folder(), std::time(nullptr));
   if (!svg.write_print_form(tmp, keep_colours)) {
     if (path_exists(tmp)) remove_file(tmp);
@@ -103,6 +117,28 @@ int batch_export(const std::string& kind, bool keep_colours, const std::string& 
 int batch_export_main(int argc, char** argv) {
   if (argc < 2) return 2;
   std::string kind = argv[1];
+  if (kind == "a4pdf") {
+    // Options may stand anywhere after the kind; the two names keep their order.
+    a4::Options a4;
+    bool keep_colours = false;
+    std::vector<std::string> files;
+    for (int k = 2; k < argc; ++k) {
+      const std::string a = argv[k];
+      if (a == "--landscape") {
+        a4.landscape = true;
+      } else if (a == "--no-cert-margin") {
+        a4.cert_margin = false;
+      } else if (a == "--keep-colours") {
+        keep_colours = true;
+      } else if (a.rfind("--", 0) == 0) {
+        return 2;
+      } else {
+        files.push_back(a);
+      }
+    }
+    if (files.size() != 2) return 2;
+    return batch_export(kind, keep_colours, files[0], files[1], std::cout, a4);
+  }
   bool keep = false;
   int i = 2;
   if (i < argc && std::string(argv[i]) == "--keep-colours") {

@@ -4,15 +4,18 @@
 #include <ostream>
 #include <string>
 
+#include "export/a4_page.h"
+
 namespace vemmo {
 
-// kind "svg" or "pdf". keep_colours answers the box background question with No (recoloured
+// kind "svg", "pdf" or "a4pdf" (one A4 page laid out by a4). keep_colours answers the box background question with No (recoloured
 // boxes keep their colour); without it every box is white. Messages go to out. The exit
 // status: 0 written, 1 failed.
 int batch_export(const std::string& kind, bool keep_colours, const std::string& in,
-                 const std::string& out, std::ostream& msg);
+                 const std::string& out, std::ostream& msg, const a4::Options& a4 = {});
 
-// Parses "svg|pdf [--keep-colours] IN OUT" after the program name; 2 for a wrong command line.
+// Parses "svg|pdf [--keep-colours] IN OUT" or "a4pdf IN OUT [--landscape] [--no-cert-margin]
+// [--keep-colours]" after the program name; 2 for a wrong command line.
 int batch_export_main(int argc, char** argv);
 
 }  // namespace vemmo

@@ -55,6 +55,23 @@ void SvgOutput::box_lists(std::vector<long>& defbx, std::vector<long>& chgbx) co
 }
 
 bool SvgOutput::write_print_form(const std::string& filename, bool keep_colours) {
+  return with_print_form(keep_colours, [&] {
+    TkCanvasSource source(ed_.tk, Editor::canvas_path);
+    plumvex::saveall(filename, source, {}, 30);
+  });
+}
+
+std::optional<std::string> SvgOutput::print_form_text(bool keep_colours, double margin) {
+  std::string text;
+  bool made = with_print_form(keep_colours, [&] {
+    TkCanvasSource source(ed_.tk, Editor::canvas_path);
+    text = plumvex::document_text(source, {}, margin);
+  });
+  if (!made) return std::nullopt;
+  return text;
+}
+
+bool SvgOutput::with_print_form(bool keep_colours, const std::function<void()>& write) {
   auto& reg = ed_.doc.registry;
   std::vector<long> defbx, chgbx;
   box_lists(defbx, chgbx);
@@ -79,8 +96,7 @@ bool SvgOutput::write_print_form(const std::string& filename, bool keep_colours)
   box_fill("white", defbx, chgbx, keep_colours);
   bool written = true;
   try {
-    TkCanvasSource source(ed_.tk, Editor::canvas_path);
-    plumvex::saveall(filename, source, {}, 30);
+    write();
   } catch (const std::exception&) {
     written = false;
   }

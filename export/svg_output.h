@@ -1,6 +1,7 @@
 // The File menu's SVG output: the sheet made ready for print, written, and drawn again.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class SvgOutput {
   // colour when keep_colours) and draws the document again. No dialogs. False when the file
   // could not be written; the sheet is drawn again either way.
   bool write_print_form(const std::string& filename, bool keep_colours);
+  // The same print form as SVG text, with the given margin around the drawing; nothing when it
+  // could not be made. The sheet is drawn again either way.
+  std::optional<std::string> print_form_text(bool keep_colours, double margin);
 
   // Fills every item of defbx, and those of chgbx unless flg, with the colour.
   void box_fill(const std::string& color, const std::vector<long>& defbx,
@@ -34,6 +38,10 @@ class SvgOutput {
   void box_lists(std::vector<long>& defbx, std::vector<long>& chgbx) const;
 
  private:
+  // Makes the sheet ready for print, runs write on it, and draws the document again; false
+  // when write threw.
+  bool with_print_form(bool keep_colours, const std::function<void()>& write);
+
   Editor& ed_;
 };
 

@@ -24,6 +24,8 @@ const char* kUsage =
     "        vemmo_doc resave 入力 出力     入力を読み、出力に保存し直します\n"
     "        vemmo_doc svg [--keep-colours] 入力.sav 出力.svg   エディタと同じ SVG を書き出します（X が必要）\n"
     "        vemmo_doc pdf [--keep-colours] 入力.sav 出力.pdf   同じく Inkscape で PDF にします\n"
+    "        vemmo_doc a4pdf 入力.sav 出力.pdf [--landscape] [--no-cert-margin] [--keep-colours]\n"
+    "                                       A4 1 枚の PDF を Inkscape なしで書き出します（X が必要）\n"
     "        vemmo_doc --help               この説明を表示して終了します\n"
     "\n"
     "usage: vemmo_doc check FILE       one line of JSON about the document\n"
@@ -31,6 +33,8 @@ const char* kUsage =
     "       vemmo_doc resave IN OUT    read IN and write it anew as OUT\n"
     "       vemmo_doc svg [--keep-colours] IN.sav OUT.svg   export as the editor does (needs X)\n"
     "       vemmo_doc pdf [--keep-colours] IN.sav OUT.pdf   the same through Inkscape\n"
+    "       vemmo_doc a4pdf IN.sav OUT.pdf [--landscape] [--no-cert-margin] [--keep-colours]\n"
+    "                                  one A4 page, drawn without Inkscape (needs X)\n"
     "       vemmo_doc --help           print this help and exit\n";
 
 void json_string(std::string& out, std::string_view s) {
@@ -275,7 +279,7 @@ int main(int argc, char** argv) {
   if (cmd == "check" && argc == 3) return check(argv[2]);
   if (cmd == "dump" && argc == 3) return dump(argv[2]);
   if (cmd == "resave" && argc == 4) return resave(argv[2], argv[3]);
-  if (cmd == "svg" || cmd == "pdf") {
+  if (cmd == "svg" || cmd == "pdf" || cmd == "a4pdf") {
     int rc = vemmo::batch_export_main(argc, argv);
     if (rc != 2) return rc;
   }

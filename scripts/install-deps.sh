@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config tcl8.6-dev tk8.6-dev libfontconfig-dev
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+  librsvg2-dev libcairo2-dev
   xvfb xauth xdotool imagemagick
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipamj-mincho
   xautomation python3

@@ -1,0 +1,149 @@
+// The File menu's one-page A4 PDF and its layout dialog.
+#include "export/a4_output.h"
+
+#include "app/editor.h"
+#include "export/a4_pdf.h"
+#include "export/svg_output.h"
+#include "files/doc_commands.h"
+#include "files/file_io.h"
+
+namespace vemmo {
+
+namespace {
+
+constexpr const char* kTitle = "A4一覧図PDF出力";
+
+// Drawing a large family takes a moment: the pointer shows it meanwhile.
+class WatchCursor {
+ public:
+  explicit WatchCursor(tk::Interp& tk) : tk_(tk) {
+    tk_.call({Editor::root, "configure", "-cursor", "watch"});
+    tk_.update_idletasks();
+  }
+  ~WatchCursor() {
+    try {
+      tk_.call({Editor::root, "configure", "-cursor", ""});
+    } catch (const tk::TclError&) {
+    }
+  }
+  WatchCursor(const WatchCursor&) = delete;
+  WatchCursor& operator=(const WatchCursor&) = delete;
+
+ private:
+  tk::Interp& tk_;
+};
+
+class Running {
+ public:
+  explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Running() { flag_ = false; }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+std::string failed_text(const std::string& pdf) {
+  return pdf + "に出力できませんでした。";
+}
+
+}  // namespace
+
+A4Dlg::A4Dlg(tk::Interp& tk, std::string parent, std::string title)
+    : Dialog(tk, std::move(parent), std::move(title)), orient_(tk, "tate"), cert_(tk, 1) {}
+
+std::string A4Dlg::body(const std::string& frame) {
+  const std::string label = frame + ".label";
+  tk_.call({"label", label, "-text", "用紙の向き (A4)"});
+  tk_.call({"grid", label, "-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "w"});
+  const std::string cert = frame + ".cert";
+  int column = 0;
+  for (const char* value : {"tate", "yoko"}) {
+    const std::string w = frame + "." + value;
+    const bool tate = std::string(value) == "tate";
+    // The blank field belongs to the portrait statement: it follows the orientation until
+    // the user sets it.
+    tk_.call({"radiobutton", w, "-text", tate ? "縦" : "横", "-variable", orient_.name(), "-value",
+              value, "-command", cmd([this, tate, cert](const tk::CallArgs&) {
+                tk_.call({cert, tate ? "select" : "deselect"});
+              })});
+    tk_.call({"grid", w, "-row", 1, "-column", column++, "-sticky", "w", "-padx", 5});
+  }
+  tk_.call({"checkbutton", cert, "-text", "下部5cmを認証文欄として空ける", "-variable",
+            cert_.name(), "-onvalue", 1, "-offvalue", 0});
+  tk_.call({"grid", cert, "-row", 2, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady", 5});
+  return frame + ".tate";
+}
+
+void A4Dlg::apply() {
+  a4::Options opt;
+  opt.landscape = orient_.get() == "yoko";
+  opt.cert_margin = cert_.get() == "1";
+  result = opt;
+}
+
+A4Output::A4Output(Editor& ed, SvgOutput& svg) : ed_(ed), svg_(svg) {}
+
+A4Output::Outcome A4Output::write_a4pdf(const std::string& pdf, bool keep_colours,
+                                        const a4::Options& opt,
+                                        const std::function<bool(const std::string&)>& confirm) {
+  std::optional<std::string> svg;
+  {
+    WatchCursor busy(ed_.tk);
+    svg = svg_.print_form_text(keep_colours, 0);
+  }
+  if (!svg) return Outcome::kFailed;
+  try {
+    const a4::Size size = a4::svg_size(*svg);
+    const a4::Layout l = a4::layout(size.width, size.height, opt);
+    const std::string warning = a4::small_text_warning(a4::smallest_text_px(*svg), l.scale);
+    if (!warning.empty() && !confirm(warning)) return Outcome::kDeclined;
+    WatchCursor busy(ed_.tk);
+    replace_file(pdf, a4::render_pdf(*svg, opt, path_basename(pdf)));
+  } catch (const std::exception&) {
+    return Outcome::kFailed;
+  }
+  return Outcome::kWritten;
+}
+
+void A4Output::a4pdfout() {
+  if (running_) return;
+  if (ed_.doc.registry.empty()) {
+    tk::show_info(ed_.tk, "メッセージ", "データがありません");
+    return;
+  }
+  Running running(running_);
+  A4Dlg dlg(ed_.tk, Editor::root, kTitle);
+  dlg.run();
+  if (!dlg.result) return;
+  const std::string doc_file = ed_.files ? ed_.files->filepathname() : std::string();
+  const std::string pdf =
+      doc_file.empty()
+          ? ed_.tk.str({"tk_getSaveFile", "-parent", Editor::root, "-defaultextension", ".pdf"})
+          : ed_.files->get_fname_with_fpath(doc_file, ".pdf");
+  if (pdf.empty()) return;
+
+  std::vector<long> defbx, chgbx;
+  svg_.box_lists(defbx, chgbx);
+  bool keep_colours = false;
+  if (!chgbx.empty())
+    keep_colours = !tk::ask_yes_no(ed_.tk, "Box背景色", "Boxの背景色を白に統一しますか？");
+
+  // Too small to read: the user may rather print on several sheets.
+  auto confirm = [this](const std::string& warning) {
+    return tk::ask_yes_no(ed_.tk, kTitle, warning);
+  };
+  switch (write_a4pdf(pdf, keep_colours, *dlg.result, confirm)) {
+    case Outcome::kWritten:
+      tk::show_info(ed_.tk, kTitle, pdf + "に出力しました。");
+      break;
+    case Outcome::kFailed:
+      tk::show_error(ed_.tk, "エラー", failed_text(pdf));
+      break;
+    case Outcome::kDeclined:
+      break;
+  }
+}
+
+}  // namespace vemmo
