@@ -1,9 +1,10 @@
 # make run: install what is missing, build, start the editor.
 # make test: the same, then every test under a virtual X server.
+# make soak STEPS=N SEED=S: more seeded steps of the soak.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz soak clean
 
 deps:
 	@scripts/install-deps.sh
@@ -19,6 +20,14 @@ run: build
 
 test: build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+
+# make soak STEPS=N SEED=S: the seeded soak of the test suite, longer or from another seed.
+STEPS ?= 10000
+SEED ?= 1
+soak: build
+	cd $(BUILD) && VEMMO_SOAK_STEPS=$(STEPS) VEMMO_SOAK_SEED=$(SEED) \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" tests/soak/test_soak \
+	  --gtest_filter='SoakTest.SeededStepsKeepTheDocumentWhole'
 
 bench: build
 	scripts/bench.sh $(BUILD)
