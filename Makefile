@@ -19,6 +19,7 @@ run: build
 	$(BUILD)/vemmo_svg
 
 test: build
+	@scripts/install-deps.sh --test
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
 
 # make soak STEPS=N SEED=S: the seeded soak of the test suite, longer or from another seed.

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "export/xml_writer.h"
+#include "export/plumvex.h"
 #include "text/kiwaro.h"
 
 namespace vemmo {
@@ -55,11 +55,7 @@ bool kiwaro_works() {
 }
 
 bool plumvex_works() {
-  try {
-    return xml_escape("<a&\"b\">") == "&lt;a&amp;&quot;b&quot;&gt;";
-  } catch (...) {
-    return false;
-  }
+  return plumvex::self_check();
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 
 #include "app/editor.h"
 #include "edit/clipboard.h"
+#include "edit/move_all.h"
 #include "edit/undo.h"
+#include "export/print_output.h"
+#include "export/svg_output.h"
 #include "files/doc_commands.h"
 #include "fonts/display_font.h"
 #include "objects/box_ui.h"
 #include "objects/line_ui.h"
 #include "objects/memo_ui.h"
 #include "styles/style_commands.h"
+#include "sheet/rowcol.h"
 
 namespace vemmo {
 
@@ -50,6 +54,19 @@ void install_operations(Editor& ed) {
   auto dispfont = std::make_shared<DisplayFont>(ed);
   ed.ops["setup_dispfont"] = [dispfont] { dispfont->setup_dispfont(); };
   ed.ops["changedispfont"] = [dispfont] { dispfont->changedispfont(); };
+
+  auto svg = std::make_shared<SvgOutput>(ed);
+  ed.ops["svgout"] = [svg] { svg->svgout("", true); };
+  auto print = std::make_shared<PrintOutput>(ed, *svg);
+  ed.ops["pdfout"] = [svg, print] { print->pdfout(); };
+  ed.ops["inkscape"] = [svg, print] { print->inkscape(); };
+  ed.ops["psout"] = [svg, print] { print->psout(); };
+  auto rowcol = std::make_shared<RowCol>(ed);
+  ed.onercins = [rowcol](const std::string& kind) { rowcol->onercins(kind); };
+  ed.onercrmv = [rowcol](const std::string& kind) { rowcol->onercrmv(kind); };
+  auto move_all = std::make_shared<MoveAll>(ed);
+  ed.ops["mov_all"] = [move_all] { move_all->mov_all(); };
+  ed.ops["scroll_region"] = [move_all] { move_all->scroll_region(); };
 }
 
 }  // namespace vemmo

@@ -1,12 +1,14 @@
 // Taking back the top undo record: one reversal per record kind, found by a table.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/registry.h"
 #include "edit/undo_stack.h"
 #include "files/value.h"
 
@@ -16,7 +18,8 @@ class Editor;
 
 class Undo {
  public:
-  explicit Undo(Editor& ed) : ed_(ed) {}
+  // Registers the reversals of the records that concern the whole sheet ("ALL").
+  explicit Undo(Editor& ed);
 
   // The Edit menu's "元に戻す".
   void undo();
@@ -40,11 +43,50 @@ class Undo {
   void on_move_entry(const std::string& kind, MoveEntry m) { move_entries_[kind] = std::move(m); }
   void replay_drag_entries(const std::vector<Value>& entries);
 
+  // Move entries of the row and column records, replayed in reverse order; every object they
+  // name takes its stored position from the canvas afterwards.
+  void replay_move_entries(const std::vector<Value>& entries);
+  // Moves all items of one object on the canvas: a box's rectangle, texts and diagonals, a
+  // memo's texts, a line's item.
+  void shift_object(Absid aid, double dx, double dy);
+  // Gives a line's item and stored route these points.
+  void set_line_route(Absid aid, const std::vector<double>& route);
+  // Brings the object's stored position up to date from the canvas.
+  void refresh_position(Absid aid);
+  // The same for every object of the registry, the memos found in one pass over their texts.
+  void refresh_all_positions();
+
+  // Many whole objects move faster as one set of items than object by object, since finding
+  // an object's texts by their tag scans the whole canvas. A command that moved such a set
+  // leaves it here for its record, so the undo step can move the same items back.
+  using Region = std::array<double, 4>;
+  struct MovedItems {
+    long probe = 0;                     // the canvas's next item id after the command, less 1
+    Region region{};                    // a region holding the moved items after the move
+    std::vector<long> items;            // every item moved with the objects, sorted
+    std::map<Absid, long> memo_anchor;  // each moved memo's first item
+    double dx = 0, dy = 0;              // the offset applied
+  };
+  // Moves exactly `items` by (dx, dy); in_region lists the items now overlapping `region`.
+  void move_item_set(const Region& region, const std::vector<long>& in_region,
+                     const std::vector<long>& items, double dx, double dy);
+  // An id no item has yet: it shows whether items were made since an earlier call.
+  long canvas_probe();
+  // Keeps the moved items for the record at this index of the stack, and the sets of a few
+  // records below it.
+  void remember_moved_items(size_t record_index, MovedItems m);
+
  private:
   Editor& ed_;
   std::map<std::pair<std::string, std::string>, Reversal> reversals_;
   std::map<std::string, Restorer> restorers_;
   std::map<std::string, MoveEntry> move_entries_;
+
+  void register_sheet_records();
+  // The move entries of a row or column record, the two groups in one step when the items the
+  // command moved are still the same.
+  void replay_rowcol_entries(const std::vector<Value>& entries, size_t record_index);
+  std::map<size_t, MovedItems> moved_items_;
 };
 
 }  // namespace vemmo

@@ -1,4 +1,4 @@
-// vemmo_doc: checks, dumps as JSON and re-saves document files, without a display.
+// vemmo_doc: checks, dumps and re-saves document files without a display; exports them with one.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "export/batch_export.h"
 #include "files/document.h"
 #include "files/file_io.h"
 #include "files/pickle_reader.h"
@@ -19,7 +20,9 @@ using vemmo::Value;
 const char* kUsage =
     "usage: vemmo_doc check FILE       one line of JSON about the document\n"
     "       vemmo_doc dump FILE        the whole document as JSON\n"
-    "       vemmo_doc resave IN OUT    read IN and write it anew as OUT\n";
+    "       vemmo_doc resave IN OUT    read IN and write it anew as OUT\n"
+    "       vemmo_doc svg [--keep-colours] IN.sav OUT.svg   export as the editor does (needs X)\n"
+    "       vemmo_doc pdf [--keep-colours] IN.sav OUT.pdf   the same through Inkscape\n";
 
 void json_string(std::string& out, std::string_view s) {
   out += '"';
@@ -232,6 +235,10 @@ int main(int argc, char** argv) {
   if (cmd == "check" && argc == 3) return check(argv[2]);
   if (cmd == "dump" && argc == 3) return dump(argv[2]);
   if (cmd == "resave" && argc == 4) return resave(argv[2], argv[3]);
+  if (cmd == "svg" || cmd == "pdf") {
+    int rc = vemmo::batch_export_main(argc, argv);
+    if (rc != 2) return rc;
+  }
   std::cerr << kUsage;
   return 2;
 }

@@ -12,6 +12,10 @@ cd "$work"
 run python3 "$here/bench/startup.py" "$build/bench/bench_startup_app" "$here/bench/startup_floor.tcl"
 # Opening and drawing a large document, against a plain Tk script making the same items.
 run "$build/bench/bench_open_draw"
+# SVG export, against Tk's own PostScript export of the same canvas.
+run "$build/bench/bench_export"
+# Row insertion, its undo and a box drag step, against plain Tk scripts moving the same items.
+run "$build/bench/bench_rowcol"
 # The document codec, against python3's own pickle on the same file.
 "$build/bench/bench_pickle" --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 python3 "$here/bench/bench_pickle_py.py" bench_pickle_doc.sav --reps 15

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the editor needs to build, run and test; only what is missing.
+# With --test also the large external programs the export tests run (Inkscape, poster, an SVG
+# renderer and the PDF tools); the editor itself only needs them for its PDF and PS outputs.
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,9 @@ packages=(
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipamj-mincho
   xautomation python3
 )
+if [ "${1:-}" = "--test" ]; then
+  packages+=(inkscape poster librsvg2-bin poppler-utils)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

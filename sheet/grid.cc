@@ -34,8 +34,8 @@ Grid::~Grid() {
 }
 
 void Grid::plain_line(double x0, double y0, double x1, double y1) {
-  ed_.canvas->create_line({x0, y0, x1, y1},
-                          {"-dash", dash(), "-fill", "dark gray", "-tags", "gridline"});
+  plain_.insert(ed_.canvas->create_line(
+      {x0, y0, x1, y1}, {"-dash", dash(), "-fill", "dark gray", "-tags", "gridline"}));
 }
 
 void Grid::mkgridline(ULGridline& g) {
@@ -77,6 +77,7 @@ void Grid::gridlines() {
 void Grid::del_gridlines() {
   ed_.canvas->remove("gridline");
   lines_.clear();
+  plain_.clear();
 }
 
 void Grid::rc_ins_rmv(const ULGridline& g) {

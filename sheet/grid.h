@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
 
 namespace vemmo {
 
@@ -27,6 +28,8 @@ class Grid {
   void del_gridlines();
 
   const std::map<long, ULGridline>& interactive() const { return lines_; }
+  // Whether the canvas item is one of the grid's lines.
+  bool is_grid_item(long id) const { return lines_.contains(id) || plain_.contains(id); }
 
  private:
   void mkgridline(ULGridline& g);
@@ -36,6 +39,7 @@ class Grid {
 
   Editor& ed_;
   std::map<long, ULGridline> lines_;
+  std::unordered_set<long> plain_;  // the other grid lines
   std::string press_cmd_;
   std::string release_cmd_;
 };

@@ -1,0 +1,38 @@
+// The checks of moving everything and the sizing of the sheet.
+#include "edit/sheet_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/registry.h"
+#include "objects/lattice.h"
+
+namespace vemmo {
+
+std::string mov_all_error(const Bounds& b, double dx, double dy, double xmax, double ymax) {
+  // Every check runs; the last one that fails gives the message.
+  std::string message;
+  if (b[0] + dx < xmargin - 10) message = "左右移動が範囲外です";
+  if (b[1] + dy < ymargin - 10) message = "上下移動が範囲外です";
+  if (b[2] + dx > xmax) message = "左右移動が範囲外です";
+  if (b[3] + dy > ymax) message = "上下移動が範囲外です";
+  return message;
+}
+
+std::optional<std::pair<double, double>> new_sheet_size(double width, double height, double xmax,
+                                                        double ymax,
+                                                        const std::optional<Bounds>& drawing) {
+  if (width == 0 && height == 0) return std::nullopt;
+  if (width == 0) width = xmax;
+  if (height == 0) height = ymax;
+  if (width == xmax && height == ymax) return std::nullopt;
+  width = std::max<double>(width, minscrlrgnx);
+  height = std::max<double>(height, minscrlrgny);
+  if (drawing) {
+    width = std::max(width, std::ceil((*drawing)[2] / 100) * 100);
+    height = std::max(height, std::ceil((*drawing)[3] / 100) * 100);
+  }
+  return std::pair{width, height};
+}
+
+}  // namespace vemmo

@@ -1,0 +1,116 @@
+// vemmo_doc svg|pdf: opens the document in a hidden editor and exports it.
+#include "export/batch_export.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <iostream>
+#include <sstream>
+
+#include "app/check_platform.h"
+#include "app/editor.h"
+#include "app/operations.h"
+#include "app/process.h"
+#include "app/tk/interp.h"
+#include "export/external.h"
+#include "export/print_output.h"
+#include "export/svg_output.h"
+#include "files/doc_commands.h"
+#include "files/document.h"
+#include "files/file_io.h"
+
+namespace vemmo {
+
+namespace {
+
+// Nobody is there to answer a message box: its text goes to the output and it is answered
+// with its default (OK, or No for a question).
+void answer_message_boxes(tk::Interp& tk, std::ostream& msg) {
+  tk.command_named("::tk_messageBox", [&msg](const tk::CallArgs& a) {
+    std::string text, type = "ok";
+    for (int i = 0; i + 1 < a.size(); i += 2) {
+      if (a.str(i) == "-message") text = a.str(i + 1);
+      if (a.str(i) == "-type") type = a.str(i + 1);
+    }
+    msg << text << '\n';
+    a.set_result(type == "ok" || type == "okcancel" ? "ok" : "no");
+  });
+}
+
+}  // namespace
+
+int batch_export(const std::string& kind, bool keep_colours, const std::string& in,
+                 const std::string& out, std::ostream& msg) {
+  LoadedDocument probe;
+  try {
+    probe = read_document(in);
+  } catch (const DocumentError& e) {
+    msg << e.what() << '\n';
+    return 1;
+  }
+  if (probe.vemmolist.empty()) {
+    msg << "出力するデータがありません。\n";
+    return 1;
+  }
+  if (kind == "pdf" && detail::find_on_path("inkscape").empty()) {
+    msg << "Inkscapeが見つからないため、PDFを出力できません。\n";
+    return 1;
+  }
+  std::unique_ptr<tk::Interp> tk;
+  try {
+    tk = tk::Interp::create("vemmo_doc");
+  } catch (const tk::TclError& e) {
+    msg << "画面(X ディスプレイ)に接続できません: " << e.what() << '\n';
+    return 1;
+  }
+  answer_message_boxes(*tk, msg);
+  std::ostringstream console;
+  Editor ed(*tk, start_check(probe_platform(), console));
+  install_operations(ed);
+  // The document's own display font, without asking: Tk stands in for a missing family.
+  if (probe.dispfontname) ed.doc.tatefont = *probe.dispfontname;
+  ed.files->is_font_insystem = [](const std::string&) { return true; };
+  ed.build();
+  tk->call({"wm", "withdraw", Editor::root});
+  ed.files->open_file(in);
+  if (ed.doc.registry.empty()) return 1;  // the reason was written by the message box
+
+  SvgOutput svg(ed);
+  if (kind == "svg") {
+    if (!svg.write_print_form(out, keep_colours)) {
+      msg << out << "に出力できませんでした。\n";
+      return 1;
+    }
+    return 0;
+  }
+  std::string tmp = PrintOutput::temp_svg_name(PrintOutput::temp_folder(), std::time(nullptr));
+  if (!svg.write_print_form(tmp, keep_colours)) {
+    if (path_exists(tmp)) remove_file(tmp);
+    msg << "一時ファイル(SVG)出力に失敗しました。\n";
+    return 1;
+  }
+  std::time_t start = std::time(nullptr);
+  int rc = run_and_wait(PrintOutput::inkscape_args(PrintOutput::inkscape_major(), "pdf", tmp, out));
+  remove_file(tmp);
+  struct stat st {};
+  if (rc != 0 || ::stat(out.c_str(), &st) != 0 || st.st_mtime < start) {
+    msg << "PDF出力に失敗しました。\n";
+    return 1;
+  }
+  return 0;
+}
+
+int batch_export_main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  std::string kind = argv[1];
+  bool keep = false;
+  int i = 2;
+  if (i < argc && std::string(argv[i]) == "--keep-colours") {
+    keep = true;
+    ++i;
+  }
+  if ((kind != "svg" && kind != "pdf") || argc - i != 2) return 2;
+  return batch_export(kind, keep, argv[i], argv[i + 1], std::cout);
+}
+
+}  // namespace vemmo

@@ -1,0 +1,415 @@
+// Inserting and deleting a whole cell row or column: selection on the canvas, the shift, and
+// the deletions of the row or column.
+#include "sheet/rowcol.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+#include "app/editor.h"
+#include "edit/undo.h"
+#include "objects/box_ui.h"
+#include "objects/field_codec.h"
+#include "objects/memo_text.h"
+#include "objects/memo_ui.h"
+#include "objects/setsuzoku.h"
+#include "objects/vemmo.h"
+#include "sheet/grid.h"
+
+namespace vemmo {
+
+namespace {
+
+Value numbers(const std::vector<double>& v) {
+  return detail::encode(v);
+}
+
+// The absid in an object tag made of its digits followed by the word.
+std::optional<Absid> tag_absid(const std::string& t, std::string_view word) {
+  if (t.size() <= word.size() || t.compare(t.size() - word.size(), word.size(), word) != 0)
+    return std::nullopt;
+  std::string digits = t.substr(0, t.size() - word.size());
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoll(digits);
+}
+
+// The absid in a memo text's own tag: its digits followed by "memo".
+std::optional<Absid> memo_absid(const std::vector<std::string>& tags) {
+  for (const auto& t : tags)
+    if (auto aid = tag_absid(t, "memo")) return aid;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Value move_entry_value(const MoveEntry& e) {
+  if (e.group) {
+    List ids;
+    for (auto aid : e.ids) ids.items.emplace_back(aid);
+    return List{{Value(std::move(ids)), numbers(e.data)}};
+  }
+  return List{{Value(e.absid), numbers(e.data)}};
+}
+
+RowCol::RowCol(Editor& ed) : ed_(ed) {}
+
+void RowCol::index_items() {
+  by_cid_.clear();
+  memo_items_.reset();
+  memo_first_.clear();
+  memo_seen_.clear();
+  for (auto& e : ed_.doc.registry.entries())
+    if (e.cid != 0) by_cid_[e.cid] = &e;
+}
+
+RegistryEntry* RowCol::entry_of(long item) const {
+  auto it = by_cid_.find(item);
+  return it == by_cid_.end() ? nullptr : it->second;
+}
+
+std::vector<long> RowCol::tagged(const std::vector<long>& items, const char* tag) {
+  std::unordered_set<long> scratch;
+  const std::unordered_set<long>* with = &scratch;
+  if (std::string_view(tag) == "memo") {
+    if (!memo_items_) {
+      auto all = ed_.canvas->find_withtag(tag);
+      memo_items_.emplace(all.begin(), all.end());
+    }
+    with = &*memo_items_;
+  } else {
+    auto all = ed_.canvas->find_withtag(tag);
+    scratch.insert(all.begin(), all.end());
+  }
+  std::vector<long> out;
+  for (long id : items)
+    if (with->contains(id)) out.push_back(id);
+  return out;
+}
+
+double RowCol::far_edge() {
+  // Objects that an earlier insertion pushed past the sheet's edge still belong to the drawing,
+  // however far: the regions reach well beyond any sheet size.
+  return std::max({ed_.doc.xmax, ed_.doc.ymax, 1e7});
+}
+
+bool RowCol::in_band(const std::vector<double>& kukei, bool row, double g, double width) const {
+  if (kukei.size() != 4) return false;
+  const double at = row ? kukei[1] : kukei[0];
+  return at >= g && at < g + width;
+}
+
+std::vector<Absid> RowCol::get_absidlist(const std::vector<long>& items) {
+  if (by_cid_.empty()) index_items();
+  std::set<Absid> ids;
+  auto owner = [this](long id) { return memo_absid(ed_.canvas->gettags(id)); };
+  auto seen = [&](Absid aid, long id) {
+    ids.insert(aid);
+    ++memo_seen_[aid];
+    auto [it, fresh] = memo_first_.emplace(aid, id);
+    if (!fresh) it->second = std::min(it->second, id);
+  };
+  std::vector<long> memo_items = tagged(items, "memo");
+  std::sort(memo_items.begin(), memo_items.end());
+  // A memo's texts are made together, so they have consecutive ids: when the first and the
+  // last of such a run name the same memo, so does every item between them.
+  for (size_t i = 0; i < memo_items.size();) {
+    const long id = memo_items[i];
+    auto aid = owner(id);
+    if (!aid) {
+      ++i;
+      continue;
+    }
+    size_t run = 1;
+    if (auto* e = ed_.doc.registry.find(*aid)) {
+      if (auto* m = dynamic_cast<MemoText*>(e->obj.get())) {
+        size_t total = 0;
+        auto lines = [](const std::string& t) {
+          return static_cast<size_t>(std::count(t.begin(), t.end(), '\n')) + 1;
+        };
+        if (m->is_tate) {
+          for (const auto& col : m->tatememo.cols) total += lines(col);
+        } else {
+          total = lines(m->memo);
+        }
+        const size_t last = i + total - 1;
+        if (total > 1 && last < memo_items.size() &&
+            memo_items[last] == id + static_cast<long>(total) - 1 && owner(memo_items[last]) == aid)
+          run = total;
+      }
+    }
+    for (size_t k = 0; k < run; ++k) seen(*aid, memo_items[i + k]);
+    i += run;
+  }
+  for (long id : items) {
+    if (auto* e = entry_of(id); e && (e->obj->type == "box" || e->obj->type == "line"))
+      ids.insert(e->absid);
+  }
+  return {ids.begin(), ids.end()};
+}
+
+RowCol::MoveLists RowCol::get_mvobjslist(const std::string& kind, double g) {
+  MoveLists lists;
+  if (ed_.doc.registry.empty()) return lists;
+  index_items();
+  const double far = far_edge();
+  const bool row = kind == "row";
+  const double x0 = row ? 0 : g, y0 = row ? g : 0;
+  auto over = ed_.canvas->find_overlapping(x0, y0, far, far);
+  region_ = {x0, y0, far, far};
+  in_region_ = over;
+  std::erase_if(over, [&](long id) { return ed_.grid->is_grid_item(id); });
+  if (over.empty()) return lists;
+  auto encl = ed_.canvas->find_enclosed(x0, y0, far, far);
+  std::unordered_set<long> enclosed(encl.begin(), encl.end());
+  for (long id : over) {
+    auto* e = entry_of(id);
+    if (e && e->obj->type == "line") {
+      (enclosed.contains(id) ? lists.enclline : lists.partline).push_back(id);
+    } else {
+      lists.boxmemo.push_back(id);
+    }
+  }
+  return lists;
+}
+
+RowCol::DeleteLists RowCol::get_deleteobjslist(const std::string& kind, double g) {
+  DeleteLists lists;
+  if (ed_.doc.registry.empty()) return lists;
+  index_items();
+  const double far = far_edge();
+  const bool row = kind == "row";
+  auto band = row ? ed_.canvas->find_overlapping(0, g, far, g + ysize + yspace - 1)
+                  : ed_.canvas->find_overlapping(g, 0, g + xsize + xspace - 1, far);
+  lists.memolist = tagged(band, "memo");
+  lists.boxlist = tagged(band, "box");
+  return lists;
+}
+
+void RowCol::read_scene(ShiftInput& in) {
+  auto& reg = ed_.doc.registry;
+  auto& scene = in.scene;
+  std::function<void(Absid)> add_line;
+  auto add_end = [&](Absid aid) {
+    DocObject& o = reg.vemmo_insta(aid);
+    if (auto* b = dynamic_cast<Vemmo*>(&o)) {
+      if (scene.boxes.contains(aid)) return;
+      auto c = ed_.canvas->coords(b->kuid);
+      if (c.size() == 4) scene.boxes[aid] = {c[0], c[1], c[2], c[3]};
+    } else {
+      add_line(aid);
+    }
+  };
+  add_line = [&](Absid aid) {
+    if (scene.lines.contains(aid)) return;
+    auto& l = reg.insta<Setsuzoku>(aid);
+    scene.lines[aid] = RouteLine{l.twoof, l.frtoids, l.lineids, ed_.canvas->coords(l.lineid)};
+    for (Absid end : l.frtoids) add_end(end);
+    for (Absid h : l.lineids) add_line(h);
+  };
+  for (auto aid : in.enclosed) add_line(aid);
+  for (auto aid : in.partial) add_line(aid);
+}
+
+std::vector<long> RowCol::items_to_move(const ShiftInput& in, const MoveLists& listdic) {
+  std::vector<long> items;
+  items.insert(items.end(), listdic.boxmemo.begin(), listdic.boxmemo.end());
+  items.insert(items.end(), listdic.enclline.begin(), listdic.enclline.end());
+  std::sort(items.begin(), items.end());
+  // Objects with items on both sides of the grid line have an item across it.
+  const double far = region_[2];
+  auto strip = in.row ? ed_.canvas->find_overlapping(0, in.g - 2, far, in.g + 2)
+                      : ed_.canvas->find_overlapping(in.g - 2, 0, in.g + 2, far);
+  std::set<Absid> moving(in.objects.begin(), in.objects.end());
+  std::set<std::string> go, stay;
+  // A memo with items outside the region moves with all of them; it has one text item per line
+  // of each column (vertical) or per line (horizontal).
+  for (Absid aid : in.objects) {
+    auto* m = dynamic_cast<MemoText*>(&ed_.doc.registry.vemmo_insta(aid));
+    if (!m) continue;
+    size_t total = 0;
+    auto lines = [](const std::string& t) {
+      return static_cast<size_t>(std::count(t.begin(), t.end(), '\n')) + 1;
+    };
+    if (m->is_tate) {
+      for (const auto& col : m->tatememo.cols) total += lines(col);
+    } else {
+      total = lines(m->memo);
+    }
+    if (memo_seen_[aid] >= total) continue;
+    const std::string own = std::to_string(aid) + "memo";
+    go.insert(own);
+    for (long mid : ed_.canvas->find_withtag(own)) {
+      auto [it, fresh] = memo_first_.emplace(aid, mid);
+      if (!fresh) it->second = std::min(it->second, mid);
+    }
+  }
+  if (!in.row) {
+    // Side by side, the columns of a name or an address touch, except where an empty line
+    // leaves a column without items: such a gap may fall on the grid line.
+    for (auto& e : ed_.doc.registry.entries()) {
+      auto* b = dynamic_cast<Vemmo*>(e.obj.get());
+      if (!b || b->kukei.size() != 4 || b->kukei[0] < in.g - xttl || b->kukei[0] >= in.g + xttl)
+        continue;
+      auto has_gap = [](const Columns& c) {
+        return std::any_of(c.cols.begin(), c.cols.end(), [](const std::string& col) {
+          return col.find_first_not_of(" \n") == std::string::npos;
+        });
+      };
+      if (has_gap(b->tate_addr) || has_gap(b->tate_name))
+        (moving.contains(e.absid) ? go : stay).insert(std::to_string(e.absid) + "atrb");
+    }
+  }
+  for (long id : strip) {
+    if (entry_of(id)) continue;  // a rectangle or a line: its object is known
+    for (const auto& t : ed_.canvas->gettags(id)) {
+      std::optional<Absid> aid;
+      for (const char* word : {"atrb", "diag", "memo"})
+        if (!aid) aid = tag_absid(t, word);
+      if (!aid || t.find("boxmemo") != std::string::npos) continue;
+      (moving.contains(*aid) ? go : stay).insert(t);
+      if (auto m = tag_absid(t, "memo"); m && moving.contains(*m)) {
+        // A moving memo's first item may lie outside the region.
+        for (long mid : ed_.canvas->find_withtag(t)) {
+          auto [it, fresh] = memo_first_.emplace(*m, mid);
+          if (!fresh) it->second = std::min(it->second, mid);
+        }
+      }
+    }
+  }
+  auto expression = [](const std::set<std::string>& tags) {
+    std::string e;
+    for (const auto& t : tags) e += (e.empty() ? "" : "||") + t;
+    return e;
+  };
+  if (!stay.empty()) {
+    auto keep = ed_.canvas->find_withtag(expression(stay));
+    std::sort(keep.begin(), keep.end());
+    std::vector<long> rest;
+    std::set_difference(items.begin(), items.end(), keep.begin(), keep.end(),
+                        std::back_inserter(rest));
+    items = std::move(rest);
+  }
+  if (!go.empty()) {
+    auto more = ed_.canvas->find_withtag(expression(go));
+    items.insert(items.end(), more.begin(), more.end());
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+  }
+  return items;
+}
+
+std::vector<Value> RowCol::onerowcolumninsdel(const std::string& roworclm,
+                                              const std::string& insordel,
+                                              const MoveLists& listdic) {
+  ShiftInput in;
+  in.row = roworclm == "row";
+  in.sign = insordel == "ins" ? 1 : -1;
+  in.g = ed_.rc_coord;
+  if (by_cid_.empty()) index_items();
+  auto& reg = ed_.doc.registry;
+  // Whole objects move: a box by its cell, a memo with all its texts.
+  for (Absid aid : get_absidlist(listdic.boxmemo)) {
+    DocObject& o = reg.vemmo_insta(aid);
+    if (auto* b = dynamic_cast<Vemmo*>(&o)) {
+      if (!in_band(ed_.canvas->coords(b->kuid), in.row, in.g, 1e300)) continue;
+    }
+    in.objects.push_back(aid);
+  }
+  in.enclosed = get_absidlist(listdic.enclline);
+  in.partial = get_absidlist(listdic.partline);
+  read_scene(in);
+  const ShiftPlan plan = plan_shift(in);
+  const std::vector<long> items = items_to_move(in, listdic);
+
+  Undo& u = *ed_.undo;
+  u.move_item_set(region_, in_region_, items, plan.dx, plan.dy);
+  for (const auto& [aid, route] : plan.routes) u.set_line_route(aid, route);
+  // Every moved or re-routed object takes its stored position from the canvas.
+  Undo::MovedItems moved;
+  for (Absid aid : in.objects) {
+    auto first = memo_first_.find(aid);
+    if (first == memo_first_.end()) {
+      u.refresh_position(aid);
+    } else if (auto* m = dynamic_cast<MemoText*>(&reg.vemmo_insta(aid))) {
+      auto xy = ed_.canvas->coords(first->second);
+      if (xy.size() >= 2) m->coords = {xy[0], xy[1]};
+      moved.memo_anchor[aid] = first->second;
+    }
+  }
+  for (Absid aid : in.enclosed) u.refresh_position(aid);
+
+  moved.region = {region_[0] + plan.dx, region_[1] + plan.dy, region_[2] + plan.dx,
+                  region_[3] + plan.dy};
+  moved.items = items;
+  moved.dx = plan.dx;
+  moved.dy = plan.dy;
+  moved_ = std::move(moved);
+
+  std::vector<Value> entries;
+  for (const auto& e : plan.entries) entries.push_back(move_entry_value(e));
+  by_cid_.clear();
+  return entries;
+}
+
+void RowCol::push(UndoRecord r) {
+  ed_.undolist.push(std::move(r));
+  if (moved_ && !ed_.undolist.empty()) {
+    moved_->probe = ed_.undo->canvas_probe();
+    ed_.undo->remember_moved_items(ed_.undolist.size() - 1, std::move(*moved_));
+  }
+  moved_.reset();
+  ed_.set_modified();
+}
+
+void RowCol::onercins(const std::string& kind) {
+  moved_.reset();
+  const double g = ed_.rc_coord;
+  MoveLists lists = get_mvobjslist(kind, g);
+  if (lists.empty()) return;
+  auto entries = onerowcolumninsdel(kind, "ins", lists);
+  push({kind == "row" ? "ROWINS" : "COLUMNINS", "ALL", List{std::move(entries)}});
+}
+
+void RowCol::onercrmv(const std::string& kind) {
+  moved_.reset();
+  const double g = ed_.rc_coord;
+  const bool row = kind == "row";
+  auto& reg = ed_.doc.registry;
+  std::vector<Value> items;
+  DeleteLists del = get_deleteobjslist(kind, g);
+  // The boxes whose cell is in the band; a wide outline reaching in does not count. Listed
+  // before anything is deleted, while the lookups by canvas id hold.
+  std::vector<Absid> boxes;
+  for (long id : del.boxlist) {
+    auto* e = entry_of(id);
+    if (!e || e->obj->type != "box") continue;
+    if (in_band(ed_.canvas->coords(e->cid), row, g, rowcol_step(row))) boxes.push_back(e->absid);
+  }
+  // The memos go first, each once, whole even when only a part reaches into the band.
+  std::vector<std::pair<long, Absid>> memos;
+  for (long id : del.memolist)
+    if (auto aid = memo_absid(ed_.canvas->gettags(id))) memos.emplace_back(id, *aid);
+  for (const auto& [id, aid] : memos) {
+    auto* e = reg.find(aid);
+    if (!e || e->obj->type != "memo" || !ed_.memos) continue;
+    auto keep = e->obj;
+    if (auto snap = ed_.memos->deleteme(dynamic_cast<MemoText&>(*keep)))
+      items.push_back(List{{Value("DEL"), Value("MEMO"), std::move(*snap)}});
+  }
+  for (Absid aid : boxes) {
+    auto* e = reg.find(aid);
+    if (!e) continue;  // gone with an earlier box
+    auto keep = e->obj;
+    auto snaps = ed_.boxes->deleteme(dynamic_cast<Vemmo&>(*keep));
+    items.push_back(List{{Value("DEL"), Value("BOX"), List{std::move(snaps)}}});
+  }
+  MoveLists lists = get_mvobjslist(kind, g);
+  if (!lists.empty()) {
+    auto entries = onerowcolumninsdel(kind, "del", lists);
+    items.push_back(List{{Value("MOV"), List{std::move(entries)}}});
+  }
+  push({row ? "ROWRMV" : "COLUMNRMV", "ALL", List{std::move(items)}});
+}
+
+}  // namespace vemmo
