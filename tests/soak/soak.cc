@@ -17,6 +17,7 @@
 #include "objects/memo_dialog.h"
 #include "objects/memo_ui.h"
 #include "objects/vemmo_dialog.h"
+#include "sheet/grid.h"
 #include "styles/looks_dialog.h"
 
 namespace vemmo::testing {
@@ -42,6 +43,14 @@ const char* const kTexts[] = {"長男",
 // Lattice cells that lie in the window with the view at the origin.
 constexpr int kCols = 8;
 constexpr int kRows = 4;
+
+// Where two long texts part, with a little of each around it.
+std::string difference(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  size_t from = i > 120 ? i - 120 : 0;
+  return "  here: ..." + a.substr(from, 240) + "\n  there: ..." + b.substr(from, 240);
+}
 
 }  // namespace
 
@@ -212,6 +221,16 @@ void SoakTest::answer_ours(const std::string& top, const std::string& title) {
     if (chance(10)) invoke(D::init_button);
     if (title == "ボックス表示設定" && chance(10)) invoke(D::setdef_button);
     invoke(ok ? D::ok_button : D::cancel_button);
+  } else if (title == "全体移動量") {
+    const char* counts[] = {"", "1", "-1", "+2", "0", "x"};
+    put(".body.e1", counts[pick(6)]);
+    put(".body.e2", counts[pick(6)]);
+    invoke(ok ? ".box.ok" : ".box.cancel");
+  } else if (title == "作業シートサイズの変更") {
+    const char* sizes[] = {"", "1000", "1500", "2000", "2400", "999"};
+    put(".body.e1", sizes[pick(6)]);
+    put(".body.e2", sizes[pick(6)]);
+    invoke(ok ? ".box.ok" : ".box.cancel");
   } else if (title == "フォント名選択ダイアログ") {
     const std::string list = top + ".body.list";
     auto listed = tk().to_strings(tk().call({list, "get", 0, "end"}));
@@ -664,6 +683,45 @@ void SoakTest::op_escape() {
   ed().key_ev();
 }
 
+void SoakTest::op_rowcol() {
+  // A row or column grid line in the window, by its mode or by its menu.
+  std::vector<ULGridline> shown;
+  for (const auto& [id, g] : ed().grid->interactive())
+    if (g.coord < (g.type == "upper" ? 900 : 1170)) shown.push_back(g);
+  if (shown.empty()) return;
+  const ULGridline g = shown[pick(static_cast<int>(shown.size()))];
+  const bool row = g.type == "upper";
+  double along = 20 + pick(row ? 1100 : 850);
+  // A grid line lies in a gap: 30 beside a box edge, so the click finds the line alone.
+  double x = row ? along : g.coord, y = row ? g.coord : along;
+  const bool insert = chance(55);
+  if (chance(50)) {
+    // The radio entries of the cascade "行・列" of the mode menu.
+    ed().pre_menu_bar();
+    tk().call(
+        {std::string(Editor::mode_menu) + ".rc", "invoke", insert ? "挿入モード" : "削除モード"});
+    tap(x, y);
+  } else {
+    mode("標準モード");
+    std::string menu = context_menu(x, y);
+    if (menu == Editor::onerow_pop_menu) menu_entry(menu, insert ? "１行挿入" : "１行削除");
+    if (menu == Editor::onecolumn_pop_menu) menu_entry(menu, insert ? "１列挿入" : "１列削除");
+  }
+}
+
+void SoakTest::op_move_all() {
+  ed().invoke_entry(Editor::edit_menu, "全体移動");
+}
+
+void SoakTest::op_sheet_size() {
+  ed().invoke_entry(Editor::edit_menu, "シートサイズ");
+}
+
+void SoakTest::op_svg() {
+  next_file_ = (*dir_) / "out.svg";
+  ed().invoke_entry(Editor::file_menu, "SVG出力");
+}
+
 // ---- the run
 
 void SoakTest::soak(std::uint64_t seed, int steps) {
@@ -703,6 +761,10 @@ void SoakTest::soak(std::uint64_t seed, int steps) {
       {"new", 1, [this] { op_new(); }},
       {"open", 1, [this] { op_open(); }},
       {"escape", 1, [this] { op_escape(); }},
+      {"rowcol", 6, [this] { op_rowcol(); }},
+      {"move_all", 2, [this] { op_move_all(); }},
+      {"sheet_size", 1, [this] { op_sheet_size(); }},
+      {"svg", 1, [this] { op_svg(); }},
   };
   int total = 0;
   for (const auto& o : ops) total += o.weight;
@@ -771,7 +833,7 @@ std::vector<std::string> SoakTest::compare_with_reopened() {
     bad.push_back("the reopened document differs:");
     for (size_t i = 0; i < std::max(mine.size(), theirs.size()); ++i) {
       std::string a = i < mine.size() ? mine[i] : "-", b = i < theirs.size() ? theirs[i] : "-";
-      if (a != b) bad.push_back("  here:   " + a + "\n  reopened: " + b);
+      if (a != b) bad.push_back(difference(a, b));
     }
   }
   auto ci = canvas_lines(ed()), co = canvas_lines(other);
@@ -813,8 +875,7 @@ std::vector<std::string> SoakTest::undo_all_and_compare() {
     const auto& b = base_doc_;
     for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
       if (i >= a.size() || i >= b.size() || a[i] != b[i])
-        bad.push_back("  here: " + (i < a.size() ? a[i] : "-") +
-                      "\n  then: " + (i < b.size() ? b[i] : "-"));
+        bad.push_back(difference(i < a.size() ? a[i] : "-", i < b.size() ? b[i] : "-"));
   }
   auto ci = canvas_lines(ed());
   const auto& co = base_canvas_;

@@ -88,6 +88,10 @@ class SoakTest : public EditorTest {
   void op_new();
   void op_open();
   void op_escape();
+  void op_rowcol();
+  void op_move_all();
+  void op_sheet_size();
+  void op_svg();
 
   // Helpers.
   int pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint64_t>(n)); }

@@ -138,19 +138,27 @@ std::string snap_type(const Value& snap) {
 
 std::vector<std::string> document_lines(Editor& ed, bool with_working_values) {
   std::vector<std::string> out;
-  static const char* const kWorking[] = {"x",         "y",        "evx",         "evy",
-                                         "xmov",      "ymov",     "skuid",       "keep",
-                                         "movtarget", "drag_flg", "edit_cancel", "skukei"};
+  static const std::set<std::string> kWorking = {"x",         "y",        "evx",         "evy",
+                                                 "xmov",      "ymov",     "skuid",       "keep",
+                                                 "movtarget", "drag_flg", "edit_cancel", "skukei"};
   for (auto& e : ed.doc.registry.entries()) {
     Value v = value_of(*e.obj);
     auto& st = v.as_instance().state;
-    // Canvas ids are renewed by every redraw.
-    st.set("kuid", Value(0));
-    st.set("lineid", Value(0));
+    Dict kept;
+    for (auto& [k, f] : st.items) {
+      // Canvas ids are renewed by every redraw.
+      if (k.as_str() == "kuid" || k.as_str() == "lineid") continue;
+      if (!with_working_values && kWorking.count(k.as_str())) continue;
+      kept.items.emplace_back(k, f);
+    }
     if (!with_working_values)
-      for (const char* k : kWorking) st.set(k, Value());
+      std::sort(kept.items.begin(), kept.items.end(),
+                [](const auto& a, const auto& b) { return a.first.as_str() < b.first.as_str(); });
+    st = kept;
     out.push_back(repr(v));
   }
+  // Undo appends what it restores: without the working values, the order is not compared.
+  if (!with_working_values) std::sort(out.begin(), out.end());
   std::ostringstream s;
   s << "xmax=" << ed.doc.xmax << " ymax=" << ed.doc.ymax << " font=" << ed.doc.tatefont
     << " default=" << repr(to_value(ed.doc.default_box_styles));
@@ -508,6 +516,39 @@ std::vector<std::string> SoakTest::check_invariants() {
       } else if (r.op == "BOXIN" || r.op == "BOXOUT") {
         need(detail::whole(r.data.items().at(0)), "memo");
         need(detail::whole(r.data.items().at(1)), "box");
+      } else if (r.op == "ROWINS" || r.op == "COLUMNINS" || r.op == "ROWRMV" ||
+                 r.op == "COLUMNRMV") {
+        // Shifts need their objects; deleted boxes and memos come back after the shift.
+        auto moved = [&](const Value& entries) {
+          for (const auto& e : entries.items()) {
+            const Value& first = e.items().at(0);
+            if (first.is_list() || first.is_tuple()) {
+              for (const auto& a : first.items())
+                if (!alive.count(detail::whole(a)))
+                  bad.push_back(what + " shifts missing " + std::to_string(detail::whole(a)));
+            } else {
+              need(detail::whole(first), "line");
+            }
+          }
+        };
+        if (r.op == "ROWINS" || r.op == "COLUMNINS") {
+          moved(r.data);
+        } else {
+          const auto& subs = r.data.items();
+          for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+            const auto& sub = it->items();
+            if (sub.at(0).as_str() == "MOV") {
+              moved(sub.at(1));
+            } else if (sub.at(1).as_str() == "BOX") {
+              const auto& snaps = sub.at(2).items();
+              for (auto s2 = snaps.rbegin(); s2 != snaps.rend(); ++s2) restore(*s2);
+              for (const auto& s2 : snaps) restored_refs(s2);
+            } else {
+              restore(sub.at(2));
+              restored_refs(sub.at(2));
+            }
+          }
+        }
       } else if (r.op == "CHGSTYLEALL") {
         std::set<Absid> listed, present;
         for (const auto& s : r.data.items()) listed.insert(snap_absid(s));
