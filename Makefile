@@ -1,10 +1,25 @@
 # make run: install what is missing, build, start the editor.
 # make test: the same, then every test under a virtual X server.
+# make test-asan: the whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in its own build folder; the leaks of Tcl/Tk and the X libraries are suppressed.
+ASAN_BUILD ?= build-asan
+SANITIZE = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+SAN_ENV = ASAN_OPTIONS=detect_stack_use_after_return=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVEMMO_BUILD_BENCH=OFF \
+	  -DCMAKE_C_FLAGS="$(SANITIZE) -O1" -DCMAKE_CXX_FLAGS="$(SANITIZE) -O1" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" > /dev/null
+	@$(SAN_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" \
+	  ctest --output-on-failure -j $(JOBS)
+
 # make soak STEPS=N SEED=S: more seeded steps of the soak.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench fuzz soak clean
+.PHONY: deps configure build run test test-asan bench fuzz soak clean
 
 deps:
 	@scripts/install-deps.sh
@@ -21,6 +36,21 @@ run: build
 test: build
 	@scripts/install-deps.sh --test
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+
+# make test-asan: the whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in its own build folder; the leaks of Tcl/Tk and the X libraries are suppressed.
+ASAN_BUILD ?= build-asan
+SANITIZE = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+SAN_ENV = ASAN_OPTIONS=detect_stack_use_after_return=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVEMMO_BUILD_BENCH=OFF \
+	  -DCMAKE_C_FLAGS="$(SANITIZE) -O1" -DCMAKE_CXX_FLAGS="$(SANITIZE) -O1" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" > /dev/null
+	@$(SAN_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" \
+	  ctest --output-on-failure -j $(JOBS)
 
 # make soak STEPS=N SEED=S: the seeded soak of the test suite, longer or from another seed.
 STEPS ?= 10000
