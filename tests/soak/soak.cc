@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -43,6 +44,18 @@ const char* const kTexts[] = {"長男",
 // Lattice cells that lie in the window with the view at the origin.
 constexpr int kCols = 8;
 constexpr int kRows = 4;
+
+// The resident set size of this process now and at its peak, in kB.
+std::pair<long, long> rss_kb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  long now = 0, peak = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) now = std::stol(line.substr(6));
+    if (line.rfind("VmHWM:", 0) == 0) peak = std::stol(line.substr(6));
+  }
+  return {now, peak};
+}
 
 // Where two long texts part, with a little of each around it.
 std::string difference(const std::string& a, const std::string& b) {
@@ -411,6 +424,9 @@ void SoakTest::op_drag_box(bool real) {
   int dc = pick(5) - 2, dr = pick(3) - 1;
   double tx = x + dc * xttl, ty = y + dr * yttl;
   if (real) {
+    // The pointer stays over the sheet's window.
+    tx = std::clamp(tx, 5.0, 1170.0);
+    ty = std::clamp(ty, 5.0, 900.0);
     auto p = screen_point(x, y);
     auto q = screen_point(tx, ty);
     xdo({"mousemove", std::to_string(p.first), std::to_string(p.second), "mousedown", "1",
@@ -769,6 +785,8 @@ void SoakTest::soak(std::uint64_t seed, int steps) {
   int total = 0;
   for (const auto& o : ops) total += o.weight;
   const bool trace = std::getenv("VEMMO_SOAK_TRACE") != nullptr;
+  // With VEMMO_SOAK_MEMORY the resident set is reported every 1,000 steps (bench/).
+  const bool memory = std::getenv("VEMMO_SOAK_MEMORY") != nullptr;
 
   auto fail = [&](int step, const std::vector<std::string>& problems) {
     std::ostringstream s;
@@ -804,6 +822,12 @@ void SoakTest::soak(std::uint64_t seed, int steps) {
     if (stop_) return fail(step, {"a dialog could not be answered"});
     if (!background_errors.empty()) return fail(step, background_errors);
     if (auto bad = check_invariants(); !bad.empty()) return fail(step, bad);
+    if (memory && step % 1000 == 0) {
+      auto [now, peak] = rss_kb();
+      std::cout << "soak memory: step " << step << " rss " << now << " kB, peak " << peak << " kB, "
+                << ed().doc.registry.size() << " objects, " << ed().undolist.size()
+                << " undo records" << std::endl;
+    }
     if (step % 50 == 0) {
       if (auto bad = compare_with_reopened(); !bad.empty()) return fail(step, bad);
     }

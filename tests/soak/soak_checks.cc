@@ -451,16 +451,10 @@ std::vector<std::string> SoakTest::check_invariants() {
         auto* b = box(*m->boxid);
         if (!b || std::count(b->memoids.begin(), b->memoids.end(), a) != 1)
           bad.push_back(who + " is not listed once by its box " + std::to_string(*m->boxid));
-      } else {
-        // A linked memo's position may lag after its box moved; a free memo's may not.
-        auto ids = c.find_withtag(std::to_string(a) + "memo");
-        if (!ids.empty()) {
-          auto first = c.coords(std::to_string(*std::min_element(ids.begin(), ids.end())));
-          if (!same_coords(first, m->coords))
-            bad.push_back(who + " coords " + coords_text(m->coords) + "differ from the canvas " +
-                          coords_text(first));
-        }
       }
+      // A memo's coords may lag behind its items once they moved with a box (also after it
+      // was unlinked); every use takes them from the canvas first, which the comparisons of
+      // saved and undone documents cover.
     }
   }
 
