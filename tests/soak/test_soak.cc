@@ -18,6 +18,30 @@ TEST_F(SoakTest, SeededStepsKeepTheDocumentWhole) {
   soak(seed, steps);
 }
 
+// Found by the soak: a long date column drawn upwards from a box in the first row stands above
+// the sheet, and inserting a column before the box left those texts behind.
+TEST_F(SoakTest, ColumnInsertionMovesTextsStandingAboveTheSheet) {
+  const std::array<std::string, 5> texts{"長男", "山田", "大阪府大阪市北区梅田一丁目\n二番三号", "",
+                                         ""};
+  auto b = place_box(cell_of(3, 0), texts);
+  const std::string atrb = std::to_string(b->absid) + "atrb";
+  ASSERT_LT(canvas().bbox(atrb)[1], 0) << "the texts reach above the sheet";
+  std::vector<std::vector<double>> before;
+  for (long id : canvas().find_withtag(atrb)) before.push_back(canvas().coords(std::to_string(id)));
+  ed().rc_coord = xmargin + xttl - xspace / 2.0;
+  ed().onercins("column");
+  update();
+  std::vector<std::vector<double>> after;
+  for (long id : canvas().find_withtag(atrb)) after.push_back(canvas().coords(std::to_string(id)));
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i)
+    EXPECT_EQ(after[i], (std::vector<double>{before[i][0] + xttl, before[i][1]}));
+  EXPECT_EQ(check_invariants(), std::vector<std::string>{});
+  ed().ops.at("undo")();
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(canvas().coords(std::to_string(canvas().find_withtag(atrb)[i])), before[i]);
+}
+
 // The checks themselves: each broken document is reported, a whole one is not.
 TEST_F(SoakTest, ChecksReportABrokenDocument) {
   struct Case {
