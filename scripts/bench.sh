@@ -12,6 +12,13 @@ cd "$work"
 run python3 "$here/bench/startup.py" "$build/bench/bench_startup_app" "$here/bench/startup_floor.tcl"
 # Opening and drawing a large document, against a plain Tk script making the same items.
 run "$build/bench/bench_open_draw"
+# Peak memory of the large document, against a plain Tk script making the same items.
+run "$build/bench/bench_memory"
+# Memory over 10,000 soak steps with undo: the resident set every 1,000 steps.
+if [ -x "$build/tests/soak/test_soak" ]; then
+  VEMMO_SOAK_MEMORY=1 VEMMO_SOAK_STEPS=10000 run "$build/tests/soak/test_soak" \
+    --gtest_filter='SoakTest.SeededStepsKeepTheDocumentWhole' | grep 'soak memory' || true
+fi
 # SVG export, against Tk's own PostScript export of the same canvas.
 run "$build/bench/bench_export"
 # Row insertion, its undo and a box drag step, against plain Tk scripts moving the same items.

@@ -154,7 +154,9 @@ RowCol::MoveLists RowCol::get_mvobjslist(const std::string& kind, double g) {
   index_items();
   const double far = far_edge();
   const bool row = kind == "row";
-  const double x0 = row ? 0 : g, y0 = row ? g : 0;
+  // Texts may stand out of the sheet above or left of it (a long date column drawn upwards
+  // from a box in the first row): the region reaches beyond the sheet's edges across the shift.
+  const double x0 = row ? -far : g, y0 = row ? g : -far;
   auto over = ed_.canvas->find_overlapping(x0, y0, far, far);
   region_ = {x0, y0, far, far};
   in_region_ = over;
