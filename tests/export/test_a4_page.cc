@@ -61,7 +61,9 @@ TEST(A4Layout, SmallestTextOfTheSvg) {
     SCOPED_TRACE(c.svg);
     auto got = a4::smallest_text_px(c.svg);
     ASSERT_EQ(got.has_value(), c.px.has_value());
-    if (got) EXPECT_NEAR(*got, *c.px, 1e-9);
+    if (got) {
+      EXPECT_NEAR(*got, *c.px, 1e-9);
+    }
   }
 }
 

@@ -148,6 +148,8 @@ std::vector<std::string> document_lines(Editor& ed, bool with_working_values) {
     for (auto& [k, f] : st.items) {
       // Canvas ids are renewed by every redraw.
       if (k.as_str() == "kuid" || k.as_str() == "lineid") continue;
+      // A memo's pressed state is kept as the bytes the file held; it is never read again.
+      if (k.as_str() == "keep" && v.as_instance().name == "MemoText") continue;
       if (!with_working_values && kWorking.count(k.as_str())) continue;
       kept.items.emplace_back(k, f);
     }
