@@ -3,6 +3,7 @@
 
 #include "app/editor.h"
 #include "export/a4_pdf.h"
+#include "export/busy.h"
 #include "export/svg_output.h"
 #include "files/doc_commands.h"
 #include "files/file_io.h"
@@ -12,37 +13,6 @@ namespace vemmo {
 namespace {
 
 constexpr const char* kTitle = "A4一覧図PDF出力";
-
-// Drawing a large family takes a moment: the pointer shows it meanwhile.
-class WatchCursor {
- public:
-  explicit WatchCursor(tk::Interp& tk) : tk_(tk) {
-    tk_.call({Editor::root, "configure", "-cursor", "watch"});
-    tk_.update_idletasks();
-  }
-  ~WatchCursor() {
-    try {
-      tk_.call({Editor::root, "configure", "-cursor", ""});
-    } catch (const tk::TclError&) {
-    }
-  }
-  WatchCursor(const WatchCursor&) = delete;
-  WatchCursor& operator=(const WatchCursor&) = delete;
-
- private:
-  tk::Interp& tk_;
-};
-
-class Running {
- public:
-  explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Running() { flag_ = false; }
-  Running(const Running&) = delete;
-  Running& operator=(const Running&) = delete;
-
- private:
-  bool& flag_;
-};
 
 std::string failed_text(const std::string& pdf) {
   return pdf + "に出力できませんでした。";

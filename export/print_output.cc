@@ -11,6 +11,7 @@
 #include "app/editor.h"
 #include "app/process.h"
 #include "app/tk/dialog.h"
+#include "export/busy.h"
 #include "export/external.h"
 #include "export/hv_pages.h"
 #include "export/svg_output.h"
@@ -79,18 +80,6 @@ bool written_since(const std::string& path, std::time_t since) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime >= since;
 }
-
-// Marks an output as running for as long as it lives.
-class Running {
- public:
-  explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Running() { flag_ = false; }
-  Running(const Running&) = delete;
-  Running& operator=(const Running&) = delete;
-
- private:
-  bool& flag_;
-};
 
 void remove_quietly(const std::string& path) {
   try {

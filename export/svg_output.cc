@@ -3,6 +3,7 @@
 
 #include "app/editor.h"
 #include "app/tk/dialog.h"
+#include "export/busy.h"
 #include "export/plumvex.h"
 #include "export/tk_canvas_source.h"
 #include "files/doc_commands.h"
@@ -12,29 +13,7 @@
 
 namespace vemmo {
 
-namespace {
-
-// A large drawing takes a moment to write and draw again: the pointer shows it meanwhile.
-class WatchCursor {
- public:
-  explicit WatchCursor(tk::Interp& tk) : tk_(tk) {
-    tk_.call({Editor::root, "configure", "-cursor", "watch"});
-    tk_.update_idletasks();
-  }
-  ~WatchCursor() {
-    try {
-      tk_.call({Editor::root, "configure", "-cursor", ""});
-    } catch (const tk::TclError&) {
-    }
-  }
-  WatchCursor(const WatchCursor&) = delete;
-  WatchCursor& operator=(const WatchCursor&) = delete;
-
- private:
-  tk::Interp& tk_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 SvgOutput::SvgOutput(Editor& ed) : ed_(ed) {}
 
