@@ -14,7 +14,8 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang \
 cmake --build "$build" --target fuzz_pickle_reader fuzz_document_load -j2
 
 status=0
-# fuzz TARGET NAME: runs one target on its own corpus and seeds.
+# fuzz TARGET NAME: runs one target on its own corpus and seeds; prints its verdict and exits
+# non-zero on a finding.
 fuzz() {
   local target="$1" work="$build/fuzz/$2"
   mkdir -p "$work/corpus" "$work/artifacts"
@@ -28,15 +29,24 @@ fuzz() {
   "$build/files/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" "$work/seeds" \
     >"$log" 2>&1 || rc=$?
+  echo "== $target"
   tail -n 15 "$log"
   if [ "$rc" -ne 0 ] ||
     grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY: ' "$log"; then
     echo "$target failed (exit $rc); log: $log" >&2
-    status=1
-    return
+    return 1
   fi
   echo "$target: ${seconds}s without a finding"
 }
-fuzz fuzz_pickle_reader pickle
-fuzz fuzz_document_load document
+# Both targets at once when there is a core for each, so a long run takes half the time.
+if [ "$(nproc)" -ge 2 ]; then
+  fuzz fuzz_pickle_reader pickle >"$build/fuzz-pickle.out" 2>&1 & reader=$!
+  fuzz fuzz_document_load document >"$build/fuzz-document.out" 2>&1 & load=$!
+  wait "$reader" || status=1
+  wait "$load" || status=1
+  cat "$build/fuzz-pickle.out" "$build/fuzz-document.out"
+else
+  fuzz fuzz_pickle_reader pickle || status=1
+  fuzz fuzz_document_load document || status=1
+fi
 exit "$status"

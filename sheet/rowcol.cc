@@ -43,6 +43,19 @@ std::optional<Absid> memo_absid(const std::vector<std::string>& tags) {
 
 }  // namespace
 
+RowCol::IdMarks::IdMarks(const std::vector<long>& ids) {
+  if (ids.empty()) return;
+  const auto [lo, hi] = std::minmax_element(ids.begin(), ids.end());
+  lo_ = *lo;
+  bits_.assign(static_cast<size_t>(*hi - *lo) + 1, false);
+  for (long id : ids) bits_[static_cast<size_t>(id - lo_)] = true;
+}
+
+bool RowCol::IdMarks::contains(long id) const {
+  return id >= lo_ && static_cast<size_t>(id - lo_) < bits_.size() &&
+         bits_[static_cast<size_t>(id - lo_)];
+}
+
 Value move_entry_value(const MoveEntry& e) {
   if (e.group) {
     List ids;
@@ -69,17 +82,13 @@ RegistryEntry* RowCol::entry_of(long item) const {
 }
 
 std::vector<long> RowCol::tagged(const std::vector<long>& items, const char* tag) {
-  std::unordered_set<long> scratch;
-  const std::unordered_set<long>* with = &scratch;
+  std::optional<IdMarks> scratch;
+  const IdMarks* with;
   if (std::string_view(tag) == "memo") {
-    if (!memo_items_) {
-      auto all = ed_.canvas->find_withtag(tag);
-      memo_items_.emplace(all.begin(), all.end());
-    }
+    if (!memo_items_) memo_items_.emplace(ed_.canvas->find_withtag(tag));
     with = &*memo_items_;
   } else {
-    auto all = ed_.canvas->find_withtag(tag);
-    scratch.insert(all.begin(), all.end());
+    with = &scratch.emplace(ed_.canvas->find_withtag(tag));
   }
   std::vector<long> out;
   for (long id : items)
@@ -162,8 +171,7 @@ RowCol::MoveLists RowCol::get_mvobjslist(const std::string& kind, double g) {
   in_region_ = over;
   std::erase_if(over, [&](long id) { return ed_.grid->is_grid_item(id); });
   if (over.empty()) return lists;
-  auto encl = ed_.canvas->find_enclosed(x0, y0, far, far);
-  std::unordered_set<long> enclosed(encl.begin(), encl.end());
+  const IdMarks enclosed(ed_.canvas->find_enclosed(x0, y0, far, far));
   for (long id : over) {
     auto* e = entry_of(id);
     if (e && e->obj->type == "line") {
@@ -195,9 +203,9 @@ void RowCol::read_scene(ShiftInput& in) {
   auto add_end = [&](Absid aid) {
     DocObject& o = reg.vemmo_insta(aid);
     if (auto* b = dynamic_cast<Vemmo*>(&o)) {
-      if (scene.boxes.contains(aid)) return;
-      auto c = ed_.canvas->coords(b->kuid);
-      if (c.size() == 4) scene.boxes[aid] = {c[0], c[1], c[2], c[3]};
+      // Stored positions equal the canvas between commands: no canvas reads needed.
+      const auto& c = b->kukei;
+      if (c.size() == 4) scene.boxes.try_emplace(aid, Rect{c[0], c[1], c[2], c[3]});
     } else {
       add_line(aid);
     }
@@ -205,7 +213,7 @@ void RowCol::read_scene(ShiftInput& in) {
   add_line = [&](Absid aid) {
     if (scene.lines.contains(aid)) return;
     auto& l = reg.insta<Setsuzoku>(aid);
-    scene.lines[aid] = RouteLine{l.twoof, l.frtoids, l.lineids, ed_.canvas->coords(l.lineid)};
+    scene.lines[aid] = RouteLine{l.twoof, l.frtoids, l.lineids, l.linecoords};
     for (Absid end : l.frtoids) add_end(end);
     for (Absid h : l.lineids) add_line(h);
   };
@@ -314,7 +322,7 @@ std::vector<Value> RowCol::onerowcolumninsdel(const std::string& roworclm,
   for (Absid aid : get_absidlist(listdic.boxmemo)) {
     DocObject& o = reg.vemmo_insta(aid);
     if (auto* b = dynamic_cast<Vemmo*>(&o)) {
-      if (!in_band(ed_.canvas->coords(b->kuid), in.row, in.g, 1e300)) continue;
+      if (!in_band(b->kukei, in.row, in.g, 1e300)) continue;
     }
     in.objects.push_back(aid);
   }

@@ -65,9 +65,21 @@ class RowCol {
   std::vector<long> items_to_move(const ShiftInput& in, const MoveLists& listdic);
   void push(UndoRecord r);
 
+  // Membership in one answer of the canvas, a bit per id between the smallest and the largest:
+  // the ids of a canvas are dense, and hashing tens of thousands of them costs milliseconds.
+  class IdMarks {
+   public:
+    explicit IdMarks(const std::vector<long>& ids);
+    bool contains(long id) const;
+
+   private:
+    long lo_ = 0;
+    std::vector<bool> bits_;
+  };
+
   Editor& ed_;
   std::unordered_map<long, RegistryEntry*> by_cid_;
-  std::optional<std::unordered_set<long>> memo_items_;  // every memo text, once asked for
+  std::optional<IdMarks> memo_items_;  // every memo text, once asked for
   std::map<Absid, long> memo_first_;                    // a memo's first item among those seen
   std::map<Absid, size_t> memo_seen_;                   // how many of a memo's items were seen
   Undo::Region region_{};                               // the move region last selected

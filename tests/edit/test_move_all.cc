@@ -144,7 +144,7 @@ TEST_F(MoveAllTest, SheetSizeRoundsAroundTheDrawingAndUndoRestoresIt) {
     shown_h = content(top + ScrlRgnDlg::e2_field);
     EXPECT_EQ(tk().str({top + ".body.l1", "cget", "-text"}), "水平方向の最大ドット数:");
     EXPECT_EQ(tk().str({top + ".body.l2", "cget", "-text"}), "垂直方向の最大ドット数:");
-    EXPECT_EQ(focus(), top + ScrlRgnDlg::e1_field);
+    EXPECT_EQ(focus_within(top), top + ScrlRgnDlg::e1_field);
     fill(top + ScrlRgnDlg::e1_field, "1000");
     fill(top + ScrlRgnDlg::e2_field, "1000");
     tk().call({top + ScrlRgnDlg::ok_button, "invoke"});

@@ -28,7 +28,7 @@ TEST_F(MoveDlgTest, StartsEmptyWithItsLabelsAndTheFocusInTheFirstField) {
       EXPECT_EQ(content(top + f), "");
       EXPECT_EQ(tk().integer({top + f, "cget", "-width"}), 5);
     }
-    EXPECT_EQ(focus(), top + MoveDlg::e1_field);
+    EXPECT_EQ(focus_within(top), top + MoveDlg::e1_field);
     tk().call({top + MoveDlg::ok_button, "invoke"});
   });
   EXPECT_EQ(r, (std::vector<int>{0, 0}));

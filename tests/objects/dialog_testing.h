@@ -88,6 +88,9 @@ class DialogTest : public EditorTest {
   }
 
   std::string focus() { return tk().str({"focus"}); }
+  // The window that has or gets the focus within w's toplevel: unlike focus(), it does not
+  // depend on this program holding the display's focus, which another test program may take.
+  std::string focus_within(const std::string& w) { return tk().str({"focus", "-lastfor", w}); }
   bool exists(const std::string& w) { return tk().integer({"winfo", "exists", w}) != 0; }
 
   std::string content(const std::string& w) {
