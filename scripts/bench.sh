@@ -21,6 +21,8 @@ if [ -x "$build/tests/soak/test_soak" ]; then
 fi
 # SVG export, against Tk's own PostScript export of the same canvas.
 run "$build/bench/bench_export"
+# The one-page A4 PDF, against Inkscape converting the same SVG to PDF.
+run "$build/bench/bench_a4pdf"
 # Row insertion, its undo and a box drag step, against plain Tk scripts moving the same items.
 run "$build/bench/bench_rowcol"
 # Worst cases of hostile files up to 1 MB: time and peak memory of vemmo_doc check and Open.

@@ -1,0 +1,108 @@
+// The one-page A4 PDF of the large document, drawn in process, against Inkscape converting the
+// same SVG to PDF (the route of the other PDF output: an external program per export).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/check_platform.h"
+#include "app/editor.h"
+#include "app/operations.h"
+#include "app/tk/interp.h"
+#include "bench/large_document.h"
+#include "export/a4_output.h"
+#include "export/a4_pdf.h"
+#include "export/external.h"
+#include "export/print_output.h"
+#include "export/svg_output.h"
+#include "files/doc_commands.h"
+#include "files/document.h"
+
+namespace {
+
+using namespace vemmo;
+using namespace vemmo::bench;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <typename F>
+double time_ms(F&& f) {
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::FILE* f = std::fopen(p.c_str(), "rb");
+  std::string s;
+  if (!f) return s;
+  char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  Chkres chkres = start_check(probe_platform(), std::cout);
+  if (!chkres.run.value_or(false)) return 1;
+  const int inkscape = PrintOutput::inkscape_major();
+  if (inkscape == 0) {
+    std::printf("a4pdf: inkscape is not installed; nothing to compare with\n");
+    return 1;
+  }
+  auto interp = tk::Interp::create(argv[0]);
+  Editor editor(*interp, chkres);
+  install_operations(editor);
+  editor.build();
+  interp->update();
+
+  Absid absidnow = 1;
+  auto entries = large_document(absidnow);
+  DocumentSettings s;
+  s.absidnow = absidnow;
+  s.xmax = x0_of(kColumns) + xmargin;
+  s.ymax = y0_of(kRows) + ymargin;
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string doc = (dir / "vemmo_a4_bench.sav").string();
+  const std::string svg = (dir / "vemmo_a4_bench.svg").string();
+  const std::string ours_pdf = (dir / "vemmo_a4_bench.pdf").string();
+  const std::string their_pdf = (dir / "vemmo_a4_bench_inkscape.pdf").string();
+  write_document(doc, entries, s);
+  editor.files->open_file(doc);
+  interp->update();
+
+  SvgOutput out(editor);
+  A4Output a4(editor, out);
+  out.write_print_form(svg, false);
+  const std::string svg_text = slurp(svg);
+  const auto yes = [](const std::string&) { return true; };
+
+  std::vector<double> ours, render, theirs;
+  for (int i = 0; i < 5; ++i) {
+    // The whole command after its dialogs: print form, SVG, PDF, and the sheet drawn again.
+    ours.push_back(time_ms([&] { a4.write_a4pdf(ours_pdf, false, a4::Options{}, yes); }));
+    render.push_back(time_ms([&] { a4::render_pdf(svg_text, a4::Options{}); }));
+  }
+  for (int i = 0; i < 3; ++i)
+    theirs.push_back(time_ms([&] {
+      if (run_and_wait(PrintOutput::inkscape_args(inkscape, "pdf", svg, their_pdf)) != 0)
+        std::printf("a4pdf: WARNING inkscape failed\n");
+    }));
+  const double ours_kb = std::filesystem::file_size(ours_pdf) / 1024.0;
+  const double their_kb = std::filesystem::file_size(their_pdf) / 1024.0;
+  for (const auto& f : {doc, svg, ours_pdf, their_pdf}) std::filesystem::remove(f);
+  const double a = median(ours), b = median(theirs);
+  std::printf(
+      "a4pdf: %zu objects; A4 PDF command %.0f ms (%.0f KiB; SVG to PDF alone %.0f ms), "
+      "Inkscape %d SVG to PDF %.0f ms (%.0f KiB), ratio %.3f (goal <= 0.2)\n",
+      editor.doc.registry.size(), a, ours_kb, median(render), inkscape, b, their_kb, a / b);
+  return 0;
+}
