@@ -119,8 +119,8 @@ def document():
     objects += [make_line(rng, 1001 + i) for i in range(1000)]
     objects += [make_memo(rng, 2001 + i) for i in range(200)]
     registry = [[o, getattr(o, "kuid", getattr(o, "lineid", 0)), o.absid] for o in objects]
-    styles = [[10, 0, 0], [12, 0, 0], [10, 0, 0], [10, 0, 0], [8, 0, 0],
-              [[], 1, "black", "#E4E4E4"], [0, 1, [], "black"], ["black"] * 5]
+    styles = [[10, 0, 0], [12, 0, 0], [10, 0, 0], [10, 0, 0], [8, 0, 0], [[], 1],
+              ["black"] * 6 + ["#E4E4E4"], [0, 1, [], "black"]]
     return {"vemmolist": registry, "absidnow": 2201, "dispfontname": "IPA明朝",
             "xmax": 6000, "ymax": 6000, "boxstyles": styles}
 
