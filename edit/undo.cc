@@ -80,6 +80,20 @@ void Undo::refresh_position(Absid aid) {
   if (it != ed_.setcoords_kind.end()) it->second(o);
 }
 
+void Undo::shift_position(Absid aid, double dx, double dy) {
+  DocObject& o = ed_.doc.registry.vemmo_insta(aid);
+  auto shift = [dx, dy](std::vector<double>& v) {
+    for (size_t i = 0; i < v.size(); ++i) v[i] += i % 2 == 0 ? dx : dy;
+  };
+  if (auto* b = dynamic_cast<Vemmo*>(&o)) {
+    shift(b->kukei);
+  } else if (auto* l = dynamic_cast<Setsuzoku*>(&o)) {
+    shift(l->linecoords);
+  } else if (auto* m = dynamic_cast<MemoText*>(&o)) {
+    shift(m->coords);
+  }
+}
+
 void Undo::refresh_all_positions() {
   auto& c = *ed_.canvas;
   // A memo's anchor is its first item; finding each memo's items by its tag would scan the
@@ -190,18 +204,9 @@ void Undo::replay_rowcol_entries(const std::vector<Value>& entries, size_t recor
   const auto& r = fast->region;
   move_item_set(r, ed_.canvas->find_overlapping(r[0], r[1], r[2], r[3]), fast->items, -fast->dx,
                 -fast->dy);
-  for (int g = 0; g < 2; ++g) {
-    for (const auto& id : entries[g].items().at(0).items()) {
-      const Absid aid = id.as_int();
-      auto a = fast->memo_anchor.find(aid);
-      if (a == fast->memo_anchor.end()) {
-        refresh_position(aid);
-      } else if (auto* m = dynamic_cast<MemoText*>(&ed_.doc.registry.vemmo_insta(aid))) {
-        auto xy = ed_.canvas->coords(a->second);
-        if (xy.size() >= 2) m->coords = {xy[0], xy[1]};
-      }
-    }
-  }
+  for (int g = 0; g < 2; ++g)
+    for (const auto& id : entries[g].items().at(0).items())
+      shift_position(id.as_int(), -fast->dx, -fast->dy);
 }
 
 void Undo::register_sheet_records() {

@@ -55,6 +55,9 @@ class Undo {
   void refresh_position(Absid aid);
   // The same for every object of the registry, the memos found in one pass over their texts.
   void refresh_all_positions();
+  // The stored position of an object whose items all just moved by (dx, dy): the same sums the
+  // canvas made, without reading back hundreds of items.
+  void shift_position(Absid aid, double dx, double dy);
 
   // Many whole objects move faster as one set of items than object by object, since finding
   // an object's texts by their tag scans the whole canvas. A command that moved such a set
@@ -64,7 +67,6 @@ class Undo {
     long probe = 0;                     // the canvas's next item id after the command, less 1
     Region region{};                    // a region holding the moved items after the move
     std::vector<long> items;            // every item moved with the objects, sorted
-    std::map<Absid, long> memo_anchor;  // each moved memo's first item
     double dx = 0, dy = 0;              // the offset applied
   };
   // Moves exactly `items` by (dx, dy); in_region lists the items now overlapping `region`.

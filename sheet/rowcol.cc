@@ -70,7 +70,6 @@ RowCol::RowCol(Editor& ed) : ed_(ed) {}
 void RowCol::index_items() {
   by_cid_.clear();
   memo_items_.reset();
-  memo_first_.clear();
   memo_seen_.clear();
   for (auto& e : ed_.doc.registry.entries())
     if (e.cid != 0) by_cid_[e.cid] = &e;
@@ -112,11 +111,9 @@ std::vector<Absid> RowCol::get_absidlist(const std::vector<long>& items) {
   if (by_cid_.empty()) index_items();
   std::set<Absid> ids;
   auto owner = [this](long id) { return memo_absid(ed_.canvas->gettags(id)); };
-  auto seen = [&](Absid aid, long id) {
+  auto seen = [&](Absid aid) {
     ids.insert(aid);
     ++memo_seen_[aid];
-    auto [it, fresh] = memo_first_.emplace(aid, id);
-    if (!fresh) it->second = std::min(it->second, id);
   };
   std::vector<long> memo_items = tagged(items, "memo");
   std::sort(memo_items.begin(), memo_items.end());
@@ -147,7 +144,7 @@ std::vector<Absid> RowCol::get_absidlist(const std::vector<long>& items) {
           run = total;
       }
     }
-    for (size_t k = 0; k < run; ++k) seen(*aid, memo_items[i + k]);
+    for (size_t k = 0; k < run; ++k) seen(*aid);
     i += run;
   }
   for (long id : items) {
@@ -246,13 +243,7 @@ std::vector<long> RowCol::items_to_move(const ShiftInput& in, const MoveLists& l
     } else {
       total = lines(m->memo);
     }
-    if (memo_seen_[aid] >= total) continue;
-    const std::string own = std::to_string(aid) + "memo";
-    go.insert(own);
-    for (long mid : ed_.canvas->find_withtag(own)) {
-      auto [it, fresh] = memo_first_.emplace(aid, mid);
-      if (!fresh) it->second = std::min(it->second, mid);
-    }
+    if (memo_seen_[aid] < total) go.insert(std::to_string(aid) + "memo");
   }
   if (!in.row) {
     // Side by side, the columns of a name or an address touch, except where an empty line
@@ -278,13 +269,6 @@ std::vector<long> RowCol::items_to_move(const ShiftInput& in, const MoveLists& l
         if (!aid) aid = tag_absid(t, word);
       if (!aid || t.find("boxmemo") != std::string::npos) continue;
       (moving.contains(*aid) ? go : stay).insert(t);
-      if (auto m = tag_absid(t, "memo"); m && moving.contains(*m)) {
-        // A moving memo's first item may lie outside the region.
-        for (long mid : ed_.canvas->find_withtag(t)) {
-          auto [it, fresh] = memo_first_.emplace(*m, mid);
-          if (!fresh) it->second = std::min(it->second, mid);
-        }
-      }
     }
   }
   auto expression = [](const std::set<std::string>& tags) {
@@ -335,19 +319,10 @@ std::vector<Value> RowCol::onerowcolumninsdel(const std::string& roworclm,
   Undo& u = *ed_.undo;
   u.move_item_set(region_, in_region_, items, plan.dx, plan.dy);
   for (const auto& [aid, route] : plan.routes) u.set_line_route(aid, route);
-  // Every moved or re-routed object takes its stored position from the canvas.
+  // Every moved object's stored position follows its items; re-routed lines have theirs.
   Undo::MovedItems moved;
-  for (Absid aid : in.objects) {
-    auto first = memo_first_.find(aid);
-    if (first == memo_first_.end()) {
-      u.refresh_position(aid);
-    } else if (auto* m = dynamic_cast<MemoText*>(&reg.vemmo_insta(aid))) {
-      auto xy = ed_.canvas->coords(first->second);
-      if (xy.size() >= 2) m->coords = {xy[0], xy[1]};
-      moved.memo_anchor[aid] = first->second;
-    }
-  }
-  for (Absid aid : in.enclosed) u.refresh_position(aid);
+  for (Absid aid : in.objects) u.shift_position(aid, plan.dx, plan.dy);
+  for (Absid aid : in.enclosed) u.shift_position(aid, plan.dx, plan.dy);
 
   moved.region = {region_[0] + plan.dx, region_[1] + plan.dy, region_[2] + plan.dx,
                   region_[3] + plan.dy};

@@ -80,7 +80,6 @@ class RowCol {
   Editor& ed_;
   std::unordered_map<long, RegistryEntry*> by_cid_;
   std::optional<IdMarks> memo_items_;  // every memo text, once asked for
-  std::map<Absid, long> memo_first_;                    // a memo's first item among those seen
   std::map<Absid, size_t> memo_seen_;                   // how many of a memo's items were seen
   Undo::Region region_{};                               // the move region last selected
   std::vector<long> in_region_;                         // every item overlapping it then

@@ -160,7 +160,10 @@ void EditorTest::answer_next_dialog(std::function<void(const std::string&)> acti
   *name = interp_->command(
       [this, action, deadline, name, before, window_id](const tk::CallArgs&) {
         std::string g = interp_->str({"grab", "current"});
+        // A posted menu holds the grab too (the test may open the dialog from a popup menu,
+        // and a slow machine can poll while it is posted): it is never the dialog.
         if (!g.empty() && interp_->integer({"winfo", "ismapped", g}) &&
+            interp_->str({"winfo", "class", g}) != "Menu" &&
             (before.empty() || window_id(g) != before)) {
           interp_->delete_command(*name);
           const std::string acted = window_id(g);
