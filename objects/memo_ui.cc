@@ -321,6 +321,7 @@ void Memos::fontsize(MemoText& m) {
 // ---- deletion ----
 
 std::optional<Value> Memos::deleteme(MemoText& m) {
+  auto keep = find(m.absid);  // the registry may hold the last reference to the memo
   std::optional<Value> snap;
   if (!ed_.undo_flg()) snap = snapshot(m);
   if (m.boxid && ed_.boxes)

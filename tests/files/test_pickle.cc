@@ -21,6 +21,7 @@
 
 #include "files/pickle_reader.h"
 #include "files/pickle_writer.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/test_files.h"
 
 extern char** environ;
@@ -636,12 +637,7 @@ TEST(PickleLoads, DepthUpToTheCapLoads) {
 // That takes about 170 bytes of stack per level optimised and 1.3 KiB unoptimised, so a thread
 // with a fraction of the default 8 MiB stack does all of it. AddressSanitizer's red zones make
 // every frame several times larger: there the whole default stack is the bound.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VEMMO_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(VEMMO_TEST_ASAN)
+#if defined(VEMMO_ASAN)
 constexpr std::size_t kSmallStack = 8 * 1024 * 1024;
 #elif defined(__OPTIMIZE__)
 constexpr std::size_t kSmallStack = 512 * 1024;

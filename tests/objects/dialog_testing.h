@@ -164,10 +164,7 @@ class DialogTest : public EditorTest {
     when_shown(w, [this, w, color, seen] {
       seen->title = tk().str({"wm", "title", w});
       seen->transient_for = tk().str({"wm", "transient", w});
-      update();
-      fill(w + ".top.sel.ent", color);
-      tk().call({"::tk::dialog::color::HandleSelEntry", w});
-      tk().call({w + ".bot.ok", "invoke"});
+      pick_color(w, color);
     });
   }
   void cancel_color() {

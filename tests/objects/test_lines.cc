@@ -574,9 +574,7 @@ TEST_F(LineTest, StyleDialogColourReturnAndEscape) {
   style_through_menu(285, 340, [&](const std::string& top) {
     answer_next_dialog([this](const std::string& chooser) {
       EXPECT_EQ(tk().str({"wm", "title", chooser}), "接続線：カラー選択");
-      set_entry(chooser + ".top.sel.ent", "#ff0000");
-      tk().call({"::tk::dialog::color::HandleSelEntry", chooser});
-      tk().call({chooser + ".bot.ok", "invoke"});
+      pick_color(chooser, "#ff0000");
     });
     tk().call({top + Setsuzoku_Style_dialog::color_button, "invoke"});
     tk().call({top + Setsuzoku_Style_dialog::ok_button, "invoke"});

@@ -30,9 +30,7 @@ class MemoTest : public EditorTest {
   void answer_color_chooser(const std::string& color, std::string* title) {
     answer_next_dialog([this, color, title](const std::string& w) {
       *title = tk().str({"wm", "title", w});
-      fill(w + ".top.sel.ent", color);
-      tk().call({"::tk::dialog::color::HandleSelEntry", w});
-      tk().call({w + ".bot.ok", "invoke"});
+      pick_color(w, color);
     });
   }
   Memos& memos() { return *ed().memos; }
@@ -194,6 +192,20 @@ TEST_F(MemoTest, MemoModeCreatesOneRecordedMemoButNotNextToAnother) {
   ed().undo->undo();
   EXPECT_TRUE(ed().doc.registry.empty());
   EXPECT_TRUE(ids("memo").empty());
+}
+
+// Undoing the addition deletes a memo that only the registry holds: the deletion must not
+// touch it after taking it out of the registry (found by the soak under AddressSanitizer).
+TEST_F(MemoTest, UndoingAnAdditionThatOnlyTheRegistryHolds) {
+  start();
+  ed().set_mode("Tex");
+  answer_memo_dialog("メモ");
+  click(300, 200);
+  ASSERT_EQ(ed().doc.registry.size(), 1u);
+  ed().undo->undo();
+  EXPECT_TRUE(ed().doc.registry.empty());
+  EXPECT_TRUE(ids("memo").empty());
+  EXPECT_TRUE(undo_stack().empty());
 }
 
 TEST_F(MemoTest, CancelledOrEmptyDialogLeavesNothing) {

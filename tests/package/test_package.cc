@@ -22,6 +22,7 @@
 #include "files/backup.h"
 #include "files/document.h"
 #include "tests/files/sample_document.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/test_files.h"
 
 namespace vemmo {
@@ -274,6 +275,7 @@ RunResult dpkg(const std::vector<std::string>& args) {
 
 TEST(DebianPackage, InstallsRunsAndRemovesCleanly) {
   if (geteuid() != 0) GTEST_SKIP() << "dpkg -i needs root: run make test as root to check the .deb";
+  if (vemmo::testing::kSanitized) GTEST_SKIP() << "the package is made from the release build";
   if (package_status().find("installed") != std::string::npos)
     GTEST_SKIP() << "vemmo-svg is installed on this machine; the test leaves it alone";
 

@@ -167,7 +167,14 @@ void EditorTest::answer_next_dialog(std::function<void(const std::string&)> acti
             (before.empty() || window_id(g) != before)) {
           interp_->delete_command(*name);
           const std::string acted = window_id(g);
-          action(g);
+          try {
+            action(g);
+          } catch (const std::exception& e) {
+            // Left open, the dialog would wait for ever.
+            ADD_FAILURE() << "answering " << g << " failed: " << e.what();
+            if (window_id(g) == acted) interp_->call({"destroy", g});
+            return;
+          }
           watch_dialog(g, acted);
           return;
         }
@@ -207,6 +214,18 @@ void EditorTest::answer_message_box(const std::string& button) {
     message_boxes.push_back(s);
     interp_->call({top + "." + button, "invoke"});
   });
+}
+
+void EditorTest::pick_color(const std::string& w, const std::string& color) {
+  const std::string laid_out =
+      "::tk::dialog::color::" + interp_->str({"winfo", "name", w}) + "(red,index)";
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!interp_->integer({"info", "exists", laid_out}) &&
+         std::chrono::steady_clock::now() < until)
+    settle(10);
+  fill(w + ".top.sel.ent", color);
+  interp_->call({"::tk::dialog::color::HandleSelEntry", w});
+  interp_->call({w + ".bot.ok", "invoke"});
 }
 
 void EditorTest::force_focus(const std::string& widget) {

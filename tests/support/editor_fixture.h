@@ -59,6 +59,10 @@ class EditorTest : public ::testing::Test {
                           int deadline_ms = 5000);
   // Presses a message box button ("ok", "yes", "no", "cancel") and records its title and text.
   void answer_message_box(const std::string& button);
+  // In the toolkit's colour chooser w: types the colour into its field and presses OK, once the
+  // chooser has drawn its colour bars (it lays them out when first shown, and its field cannot
+  // take a colour before that).
+  void pick_color(const std::string& w, const std::string& color);
   struct Shown {
     std::string title;
     std::string message;
