@@ -186,8 +186,9 @@ RowCol::DeleteLists RowCol::get_deleteobjslist(const std::string& kind, double g
   index_items();
   const double far = far_edge();
   const bool row = kind == "row";
-  auto band = row ? ed_.canvas->find_overlapping(0, g, far, g + ysize + yspace - 1)
-                  : ed_.canvas->find_overlapping(g, 0, g + xsize + xspace - 1, far);
+  // The whole row or column, off the sheet's edges too: a box moved beyond them is still in it.
+  auto band = row ? ed_.canvas->find_overlapping(-far, g, far, g + ysize + yspace - 1)
+                  : ed_.canvas->find_overlapping(g, -far, g + xsize + xspace - 1, far);
   lists.memolist = tagged(band, "memo");
   lists.boxlist = tagged(band, "box");
   return lists;
@@ -223,10 +224,11 @@ std::vector<long> RowCol::items_to_move(const ShiftInput& in, const MoveLists& l
   items.insert(items.end(), listdic.boxmemo.begin(), listdic.boxmemo.end());
   items.insert(items.end(), listdic.enclline.begin(), listdic.enclline.end());
   std::sort(items.begin(), items.end());
-  // Objects with items on both sides of the grid line have an item across it.
+  // Objects with items on both sides of the grid line have an item across it, wherever along
+  // the line it lies: off the sheet's edge too, as the region reaches.
   const double far = region_[2];
-  auto strip = in.row ? ed_.canvas->find_overlapping(0, in.g - 2, far, in.g + 2)
-                      : ed_.canvas->find_overlapping(in.g - 2, 0, in.g + 2, far);
+  auto strip = in.row ? ed_.canvas->find_overlapping(-far, in.g - 2, far, in.g + 2)
+                      : ed_.canvas->find_overlapping(in.g - 2, -far, in.g + 2, far);
   std::set<Absid> moving(in.objects.begin(), in.objects.end());
   std::set<std::string> go, stay;
   // A memo with items outside the region moves with all of them; it has one text item per line
@@ -318,11 +320,12 @@ std::vector<Value> RowCol::onerowcolumninsdel(const std::string& roworclm,
 
   Undo& u = *ed_.undo;
   u.move_item_set(region_, in_region_, items, plan.dx, plan.dy);
-  for (const auto& [aid, route] : plan.routes) u.set_line_route(aid, route);
-  // Every moved object's stored position follows its items; re-routed lines have theirs.
-  Undo::MovedItems moved;
+  // Every moved object's stored position follows its items; then the re-routed lines, enclosed
+  // ones included, take their new routes.
   for (Absid aid : in.objects) u.shift_position(aid, plan.dx, plan.dy);
   for (Absid aid : in.enclosed) u.shift_position(aid, plan.dx, plan.dy);
+  for (const auto& [aid, route] : plan.routes) u.set_line_route(aid, route);
+  Undo::MovedItems moved;
 
   moved.region = {region_[0] + plan.dx, region_[1] + plan.dy, region_[2] + plan.dx,
                   region_[3] + plan.dy};

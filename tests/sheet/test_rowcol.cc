@@ -187,6 +187,54 @@ TEST_F(RowColTest, SixPointDetourRisesAboveTheRowAndItsHungLinesFollow) {
   EXPECT_EQ(detached(), "");
 }
 
+// A box moved off the sheet's left or top edge is still in its row or column: its texts across
+// the grid line move with it, and deleting its row or column deletes it.
+TEST_F(RowColTest, BoxesBeyondTheSheetsLeftAndTopEdgesStayWhole) {
+  start();
+  const std::string long_name = "寿限無寿限無五劫の擦り切れ海砂利水魚の水行末";
+  auto left = box_at(0, 1, "港区", long_name);  // its name runs above y = 280
+  ed().undo->shift_object(left->absid, -280, 0);
+  ed().undo->shift_position(left->absid, -280, 0);
+  auto top = box_at(1, 0, "東京都\n千代田区\n千代田\n一丁目\n一番\n一号\nさくら荘");
+  ed().undo->shift_object(top->absid, 0, -460);
+  ed().undo->shift_position(top->absid, 0, -460);
+  update();
+  const std::string l = std::to_string(left->absid), t = std::to_string(top->absid);
+  ASSERT_LT(sheet().bbox(l + "atrb")[0], 0);
+  ASSERT_LT(sheet().bbox(l + "atrb")[1], 280);
+  ASSERT_LT(sheet().bbox(t + "atrb")[3], 0);
+  ASSERT_GT(sheet().bbox(t + "atrb")[2], 330);
+  auto offsets = [&](const std::string& digits, Absid aid) {
+    auto r = box_rect(aid);
+    std::vector<double> out;
+    for (long id : sheet().find_withtag(digits + "atrb")) {
+      auto c = sheet().coords(id);
+      out.push_back(c[0] - r[0]);
+      out.push_back(c[1] - r[1]);
+    }
+    return out;
+  };
+  const auto ol = offsets(l, left->absid), ot = offsets(t, top->absid);
+  const std::string before = picture();
+  rc("RcIns", "row", 280);
+  EXPECT_EQ(box_rect(left->absid), (tk::Coords{-230, 510, -150, 660}));
+  EXPECT_EQ(offsets(l, left->absid), ol);
+  // The column after the box's: the box stays, and so do its texts reaching into that column.
+  rc("RcIns", "column", 330);
+  EXPECT_EQ(box_rect(top->absid), (tk::Coords{190, -410, 270, -260}));
+  EXPECT_EQ(offsets(t, top->absid), ot);
+  undo();
+  undo();
+  EXPECT_EQ(picture(), before);
+  rc("RcRmv", "row", 280);
+  EXPECT_FALSE(ed().doc.registry.find(left->absid));
+  rc("RcRmv", "column", 190);
+  EXPECT_FALSE(ed().doc.registry.find(top->absid));
+  undo();
+  undo();
+  EXPECT_EQ(picture(), before);
+}
+
 TEST_F(RowColTest, WholeObjectsMoveWithAllTheirTexts) {
   start();
   const std::string long_addr = "東京都千代田区千代田一丁目一番一号さくらマンション一〇一号室";

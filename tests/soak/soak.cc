@@ -787,6 +787,10 @@ void SoakTest::soak(std::uint64_t seed, int steps) {
   const bool trace = std::getenv("VEMMO_SOAK_TRACE") != nullptr;
   // With VEMMO_SOAK_MEMORY the resident set is reported every 1,000 steps (bench/).
   const bool memory = std::getenv("VEMMO_SOAK_MEMORY") != nullptr;
+  // With VEMMO_SOAK_REOPEN_FROM=N every step from N on is compared with its reopened copy, to
+  // find the step that broke a comparison made every 50 steps.
+  const char* reopen_text = std::getenv("VEMMO_SOAK_REOPEN_FROM");
+  const int reopen_from = reopen_text ? std::atoi(reopen_text) : 0;
 
   auto fail = [&](int step, const std::vector<std::string>& problems) {
     std::ostringstream s;
@@ -828,7 +832,7 @@ void SoakTest::soak(std::uint64_t seed, int steps) {
                 << ed().doc.registry.size() << " objects, " << ed().undolist.size()
                 << " undo records" << std::endl;
     }
-    if (step % 50 == 0) {
+    if (step % 50 == 0 || (reopen_from > 0 && step >= reopen_from)) {
       if (auto bad = compare_with_reopened(); !bad.empty()) return fail(step, bad);
     }
   }
