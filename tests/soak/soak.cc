@@ -128,10 +128,19 @@ void SoakTest::respond() {
   if (g.empty() || !tk().integer({"winfo", "exists", g}) ||
       !tk().integer({"winfo", "ismapped", g}) || tk().str({"winfo", "class", g}) == "Menu") {
     // Tk shows its file dialog again in the same window: each showing starts afresh.
-    if (g.empty()) attempts_.clear();
+    if (g.empty()) {
+      attempts_.clear();
+      shown_since_.clear();
+    }
     return;
   }
   const std::string id = tk().str({"winfo", "id", g});
+  // As a person would, answer once it has been up for a moment: the toolkit gives the focus to
+  // a widget of the dialog when that widget becomes visible, and destroying the dialog before
+  // then leaves the toolkit's focus bookkeeping pointing at a dead window (a crash later).
+  const auto now = std::chrono::steady_clock::now();
+  const auto since = shown_since_.try_emplace(id, now).first->second;
+  if (now - since < std::chrono::milliseconds(30)) return;
   int& n = attempts_[id];
   if (n >= 3) return;
   ++n;
@@ -324,8 +333,19 @@ std::pair<double, double> SoakTest::random_point() {
   return {double(45 + pick(1100)), double(45 + pick(840))};
 }
 
+bool SoakTest::in_view(double x, double y) {
+  // A point beyond the window's view (an object moved off the sheet's edge) cannot be reached
+  // with the real pointer.
+  auto p = screen_point(x, y);
+  const long rx = tk().integer({"winfo", "rootx", Editor::canvas_path});
+  const long ry = tk().integer({"winfo", "rooty", Editor::canvas_path});
+  const long w = tk().integer({"winfo", "width", Editor::canvas_path});
+  const long h = tk().integer({"winfo", "height", Editor::canvas_path});
+  return p.first > rx && p.first < rx + w && p.second > ry && p.second < ry + h;
+}
+
 std::string SoakTest::context_menu(double x, double y, bool real) {
-  if (real) {
+  if (real && in_view(x, y)) {
     real_click(screen_point(x, y), 3);
   } else {
     tap(x, y, 3);
@@ -423,7 +443,7 @@ void SoakTest::op_drag_box(bool real) {
   // One to three cells in any direction, one motion per cell step.
   int dc = pick(5) - 2, dr = pick(3) - 1;
   double tx = x + dc * xttl, ty = y + dr * yttl;
-  if (real) {
+  if (real && in_view(x, y)) {
     // The pointer stays over the sheet's window.
     tx = std::clamp(tx, 5.0, 1170.0);
     ty = std::clamp(ty, 5.0, 900.0);
@@ -591,7 +611,7 @@ void SoakTest::op_copy() {
   auto [x, y] = box_point(*b);
   // Now and then the whole way with the real pointer: right click, then a click on the entry.
   const bool real = chance(10);
-  if (real) {
+  if (real && in_view(x, y)) {
     mode("標準モード");
     real_click(screen_point(x, y), 3);
     if (!posted(Editor::popup_menu)) return;

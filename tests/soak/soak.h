@@ -3,6 +3,7 @@
 // whole document checked after every step.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -110,8 +111,10 @@ class SoakTest : public EditorTest {
   std::pair<double, double> line_point(const Setsuzoku& l);
   std::pair<double, double> memo_point(const MemoText& m);
   std::pair<double, double> random_point();
+  // Whether a sheet point lies within the window's view, where the real pointer reaches it.
+  bool in_view(double x, double y);
   // A context menu posted by a right click at a sheet point; "" when none opened. With `real`
-  // the click comes from the X server.
+  // the click comes from the X server (when the point is in view).
   std::string context_menu(double x, double y, bool real = false);
   void menu_entry(const std::string& menu, const std::string& label);
   // Pointer events generated on the canvas at sheet points, with their own clock so that two
@@ -132,6 +135,7 @@ class SoakTest : public EditorTest {
   std::vector<std::string> log_;  // the steps so far, for replaying a failure
   std::string responder_, responder_after_;
   std::map<std::string, int> attempts_;  // answers given per dialog window
+  std::map<std::string, std::chrono::steady_clock::time_point> shown_since_;  // first seen up
   std::vector<std::string> seen_;        // the dialogs and messages answered in this step
   std::string next_file_;                // what the next file dialog is given
   std::unique_ptr<TempDir> dir_;

@@ -157,14 +157,25 @@ void EditorTest::answer_next_dialog(std::function<void(const std::string&)> acti
                : interp_->str({"winfo", "id", w});
   };
   const std::string before = window_id(interp_->str({"grab", "current"}));
+  auto seen = std::make_shared<std::string>();
   *name = interp_->command(
-      [this, action, deadline, name, before, window_id](const tk::CallArgs&) {
+      [this, action, deadline, name, before, window_id, seen](const tk::CallArgs&) {
         std::string g = interp_->str({"grab", "current"});
         // A posted menu holds the grab too (the test may open the dialog from a popup menu,
         // and a slow machine can poll while it is posted): it is never the dialog.
-        if (!g.empty() && interp_->integer({"winfo", "ismapped", g}) &&
-            interp_->str({"winfo", "class", g}) != "Menu" &&
-            (before.empty() || window_id(g) != before)) {
+        const bool up = !g.empty() && interp_->integer({"winfo", "ismapped", g}) &&
+                        interp_->str({"winfo", "class", g}) != "Menu" &&
+                        (before.empty() || window_id(g) != before);
+        // Acted on at the second poll that finds it up, as a person would after a moment: the
+        // toolkit gives the focus to a widget of the dialog when that widget becomes visible,
+        // and a dialog destroyed before then leaves the toolkit's focus records pointing at a
+        // dead window.
+        if (up && *seen != window_id(g)) {
+          *seen = window_id(g);
+          interp_->call({"after", 20, *name});
+          return;
+        }
+        if (up) {
           interp_->delete_command(*name);
           const std::string acted = window_id(g);
           try {
