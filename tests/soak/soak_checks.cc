@@ -1,6 +1,7 @@
 // The soak's checks: the invariants of a document on its canvas and undo stack, the document as
 // text for comparisons, and the resources a leak would show.
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <sstream>
 
@@ -151,6 +152,18 @@ std::vector<std::string> document_lines(Editor& ed, bool with_working_values) {
       // A memo's pressed state is kept as the bytes the file held; it is never read again.
       if (k.as_str() == "keep" && v.as_instance().name == "MemoText") continue;
       if (!with_working_values && kWorking.count(k.as_str())) continue;
+      // Undoing a deletion appends the line or memo to its ends' lists again: without the
+      // working values, the order of those lists is not compared either.
+      if (!with_working_values && (k.as_str() == "lineids" || k.as_str() == "memoids") &&
+          f.is_list()) {
+        std::vector<std::int64_t> ids;
+        for (const auto& id : f.items()) ids.push_back(id.as_int());
+        std::sort(ids.begin(), ids.end());
+        List sorted;
+        for (auto id : ids) sorted.items.emplace_back(id);
+        kept.items.emplace_back(k, Value(std::move(sorted)));
+        continue;
+      }
       kept.items.emplace_back(k, f);
     }
     if (!with_working_values)
