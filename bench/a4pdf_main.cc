@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/check_platform.h"
-#include "app/editor.h"
-#include "app/operations.h"
-#include "app/tk/interp.h"
-#include "bench/large_document.h"
+#include "bench/editor_session.h"
+#include "bench/timing.h"
 #include "export/a4_output.h"
 #include "export/a4_pdf.h"
 #include "export/external.h"
@@ -25,18 +22,6 @@ namespace {
 
 using namespace vemmo;
 using namespace vemmo::bench;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <typename F>
-double time_ms(F&& f) {
-  auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 std::string slurp(const std::filesystem::path& p) {
   std::FILE* f = std::fopen(p.c_str(), "rb");
@@ -51,33 +36,21 @@ std::string slurp(const std::filesystem::path& p) {
 }  // namespace
 
 int main(int, char** argv) {
-  Chkres chkres = start_check(probe_platform(), std::cout);
-  if (!chkres.run.value_or(false)) return 1;
   const int inkscape = PrintOutput::inkscape_major();
   if (inkscape == 0) {
     std::printf("a4pdf: inkscape is not installed; nothing to compare with\n");
     return 1;
   }
-  auto interp = tk::Interp::create(argv[0]);
-  Editor editor(*interp, chkres);
-  install_operations(editor);
-  editor.build();
-  interp->update();
+  auto session = EditorSession::start(argv[0]);
+  if (!session) return 1;
+  Editor& editor = *session->editor;
 
-  Absid absidnow = 1;
-  auto entries = large_document(absidnow);
-  DocumentSettings s;
-  s.absidnow = absidnow;
-  s.xmax = x0_of(kColumns) + xmargin;
-  s.ymax = y0_of(kRows) + ymargin;
   const auto dir = std::filesystem::temp_directory_path();
   const std::string doc = (dir / "vemmo_a4_bench.sav").string();
   const std::string svg = (dir / "vemmo_a4_bench.svg").string();
   const std::string ours_pdf = (dir / "vemmo_a4_bench.pdf").string();
   const std::string their_pdf = (dir / "vemmo_a4_bench_inkscape.pdf").string();
-  write_document(doc, entries, s);
-  editor.files->open_file(doc);
-  interp->update();
+  session->open_large(doc);
 
   SvgOutput out(editor);
   A4Output a4(editor, out);

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/check_platform.h"
+#include "bench/editor_session.h"
 #include "app/editor.h"
 #include "app/operations.h"
 #include "app/tk/interp.h"
+#include "bench/timing.h"
 #include "bench/large_document.h"
 #include "export/plumvex.h"
 #include "export/svg_output.h"
@@ -26,42 +27,19 @@ using namespace vemmo::bench;
 
 constexpr int kRuns = 7;
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <typename F>
-double time_ms(F&& f) {
-  auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 }  // namespace
 
 int main(int, char** argv) {
-  Chkres chkres = start_check(probe_platform(), std::cout);
-  if (!chkres.run.value_or(false)) return 1;
-  auto interp = tk::Interp::create(argv[0]);
-  Editor editor(*interp, chkres);
-  install_operations(editor);
-  editor.build();
-  interp->update();
+  auto session = EditorSession::start(argv[0]);
+  if (!session) return 1;
+  Editor& editor = *session->editor;
+  tk::Interp* interp = session->interp.get();
 
-  Absid absidnow = 1;
-  auto entries = large_document(absidnow);
-  DocumentSettings s;
-  s.absidnow = absidnow;
-  s.xmax = x0_of(kColumns) + xmargin;
-  s.ymax = y0_of(kRows) + ymargin;
   const auto dir = std::filesystem::temp_directory_path();
   const std::string doc = (dir / "vemmo_export_bench.sav").string();
   const std::string svg = (dir / "vemmo_export_bench.svg").string();
   const std::string ps = (dir / "vemmo_export_bench.ps").string();
-  write_document(doc, entries, s);
-  editor.files->open_file(doc);
-  interp->update();
+  session->open_large(doc);
 
   // The print form, as the SVG output converts it.
   SvgOutput out(editor);

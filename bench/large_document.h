@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "files/document.h"
 #include "objects/lattice.h"
 #include "objects/memo_text.h"
 #include "objects/setsuzoku.h"
@@ -93,6 +94,18 @@ inline std::vector<RegistryEntry> large_document(Absid& absidnow) {
     entries.push_back({m, 0, m->absid});
   }
   absidnow = aid;
+  return entries;
+}
+
+// Writes the large document to `file` on a sheet that just holds it; returns its objects.
+inline std::vector<RegistryEntry> write_large_document(const std::string& file) {
+  Absid absidnow = 1;
+  auto entries = large_document(absidnow);
+  DocumentSettings s;
+  s.absidnow = absidnow;
+  s.xmax = x0_of(kColumns) + xmargin;
+  s.ymax = y0_of(kRows) + ymargin;
+  write_document(file, entries, s);
   return entries;
 }
 

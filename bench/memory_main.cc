@@ -74,16 +74,10 @@ int main(int argc, char** argv) {
   editor.build();
   interp->update();
 
-  Absid absidnow = 1;
-  auto entries = large_document(absidnow);
-  DocumentSettings s;
-  s.absidnow = absidnow;
-  s.xmax = x0_of(kColumns) + xmargin;
-  s.ymax = y0_of(kRows) + ymargin;
   const auto dir = std::filesystem::temp_directory_path();
   const auto file = dir / "vemmo_memory_bench.sav";
   const auto script = dir / "vemmo_memory_bench.tcl";
-  write_document(file.string(), entries, s);
+  const auto entries = write_large_document(file.string());
   editor.files->open_file(file.string());
   interp->update();
   const long ours = peak_kb();

@@ -12,6 +12,7 @@
 #include "app/operations.h"
 #include "app/tk/canvas.h"
 #include "app/tk/interp.h"
+#include "bench/timing.h"
 #include "bench/large_document.h"
 #include "files/doc_commands.h"
 #include "files/document.h"
@@ -25,18 +26,6 @@ using namespace vemmo;
 using namespace vemmo::bench;
 
 constexpr int kRuns = 7;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <typename F>
-double time_ms(F&& f) {
-  auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // The script that creates every item now on the canvas, with the options that differ from the
 // defaults, in one procedure: what a plain Tk program drawing this sheet would run.
@@ -73,14 +62,8 @@ int main(int, char** argv) {
   editor.build();
   interp->update();
 
-  Absid absidnow = 1;
-  auto entries = large_document(absidnow);
-  DocumentSettings s;
-  s.absidnow = absidnow;
-  s.xmax = x0_of(kColumns) + xmargin;
-  s.ymax = y0_of(kRows) + ymargin;
   const auto file = std::filesystem::temp_directory_path() / "vemmo_open_draw_bench.sav";
-  write_document(file.string(), entries, s);
+  const auto entries = write_large_document(file.string());
   long boxes = 0, lines = 0, memos = 0;
   for (const auto& e : entries) {
     boxes += e.obj->type == "box";

@@ -14,6 +14,7 @@
 #include "app/editor.h"
 #include "app/operations.h"
 #include "app/tk/interp.h"
+#include "bench/timing.h"
 #include "edit/undo.h"
 #include "files/doc_commands.h"
 #include "files/document.h"
@@ -26,6 +27,8 @@
 namespace {
 
 using namespace vemmo;
+using vemmo::bench::median;
+using vemmo::bench::time_ms;
 
 constexpr int kColumns = 40;
 constexpr int kRows = 25;  // 1,000 boxes
@@ -115,18 +118,6 @@ std::vector<RegistryEntry> large_document(Absid& absidnow) {
   }
   absidnow = aid;
   return entries;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <typename F>
-double time_ms(F&& f) {
-  auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 using Positions = std::map<long, std::vector<double>>;

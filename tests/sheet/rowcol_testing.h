@@ -179,6 +179,17 @@ class SheetTest : public DialogTest {
     }
     update();
   }
+  // Where a box's texts stand relative to its rectangle's top-left corner.
+  std::vector<double> offsets(const std::string& digits, Absid aid) {
+    auto r = box_rect(aid);
+    std::vector<double> out;
+    for (long id : sheet().find_withtag(digits + "atrb")) {
+      auto c = sheet().coords(id);
+      out.push_back(c[0] - r[0]);
+      out.push_back(c[1] - r[1]);
+    }
+    return out;
+  }
   void undo() {
     ed().undo->undo();
     update();

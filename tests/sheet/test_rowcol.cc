@@ -204,16 +204,6 @@ TEST_F(RowColTest, BoxesBeyondTheSheetsLeftAndTopEdgesStayWhole) {
   ASSERT_LT(sheet().bbox(l + "atrb")[1], 280);
   ASSERT_LT(sheet().bbox(t + "atrb")[3], 0);
   ASSERT_GT(sheet().bbox(t + "atrb")[2], 330);
-  auto offsets = [&](const std::string& digits, Absid aid) {
-    auto r = box_rect(aid);
-    std::vector<double> out;
-    for (long id : sheet().find_withtag(digits + "atrb")) {
-      auto c = sheet().coords(id);
-      out.push_back(c[0] - r[0]);
-      out.push_back(c[1] - r[1]);
-    }
-    return out;
-  };
   const auto ol = offsets(l, left->absid), ot = offsets(t, top->absid);
   const std::string before = picture();
   rc("RcIns", "row", 280);
@@ -241,16 +231,6 @@ TEST_F(RowColTest, WholeObjectsMoveWithAllTheirTexts) {
   auto above = box_at(1, 0, long_addr);  // address runs past y = 280
   auto below = box_at(1, 1, "港区", "寿限無寿限無五劫の擦り切れ海砂利水魚の水行末");  // name above
   const std::string a = std::to_string(above->absid), b = std::to_string(below->absid);
-  auto offsets = [&](const std::string& digits, Absid aid) {
-    auto r = box_rect(aid);
-    std::vector<double> out;
-    for (long id : sheet().find_withtag(digits + "atrb")) {
-      auto c = sheet().coords(id);
-      out.push_back(c[0] - r[0]);
-      out.push_back(c[1] - r[1]);
-    }
-    return out;
-  };
   // The texts really cross the grid line at y = 280.
   ASSERT_GT(sheet().bbox(a + "atrb")[3], 280);
   ASSERT_LT(sheet().bbox(b + "atrb")[1], 280);
