@@ -306,15 +306,12 @@ void EditorTest::real_key(const std::string& keys) {
   // Without a window manager the focus follows the pointer: keep it over the window.
   auto [x, y] = screen_point(canvas().canvasx(0) + 400, canvas().canvasy(0) + 300);
   xdo({"mousemove", std::to_string(x), std::to_string(y)});
-  // A posted menu keeps the keyboard focus; taking it away would send the key elsewhere. The
-  // pointer gives the window the display's focus; Tk only needs to know where in it the key
-  // goes. (Forcing the focus after the file dialog and its nested message box were answered
-  // in quick succession crashed Tk 8.6.13: it still held the destroyed box as the display's
+  // The pointer gives the window the display's focus, and Tk hands the key to the widget that
+  // last had the focus in it, or to the window itself; a posted menu keeps the focus anyway.
+  // (Setting the focus here after dialogs had been answered within milliseconds crashed
+  // Tk 8.6.13 now and then, in long soaks: it still held a destroyed window as the display's
   // focus window.)
-  if (interp_->str({"grab", "current"}).empty()) {
-    interp_->call({"focus", "."});
-    settle(50);
-  }
+  settle(50);
   xdo({"key", keys});
 }
 
