@@ -308,9 +308,6 @@ void EditorTest::real_key(const std::string& keys) {
   xdo({"mousemove", std::to_string(x), std::to_string(y)});
   // The pointer gives the window the display's focus, and Tk hands the key to the widget that
   // last had the focus in it, or to the window itself; a posted menu keeps the focus anyway.
-  // (Setting the focus here after dialogs had been answered within milliseconds crashed
-  // Tk 8.6.13 now and then, in long soaks: it still held a destroyed window as the display's
-  // focus window.)
   settle(50);
   xdo({"key", keys});
 }
