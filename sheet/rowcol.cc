@@ -34,6 +34,17 @@ std::optional<Absid> tag_absid(const std::string& t, std::string_view word) {
   return std::stoll(digits);
 }
 
+// A memo's text items: one per line of each column (vertical) or per line (horizontal).
+size_t memo_item_count(const MemoText& m) {
+  auto lines = [](const std::string& t) {
+    return static_cast<size_t>(std::count(t.begin(), t.end(), '\n')) + 1;
+  };
+  if (!m.is_tate) return lines(m.memo);
+  size_t total = 0;
+  for (const auto& col : m.tatememo.cols) total += lines(col);
+  return total;
+}
+
 // The absid in a memo text's own tag: its digits followed by "memo".
 std::optional<Absid> memo_absid(const std::vector<std::string>& tags) {
   for (const auto& t : tags)
@@ -129,15 +140,7 @@ std::vector<Absid> RowCol::get_absidlist(const std::vector<long>& items) {
     size_t run = 1;
     if (auto* e = ed_.doc.registry.find(*aid)) {
       if (auto* m = dynamic_cast<MemoText*>(e->obj.get())) {
-        size_t total = 0;
-        auto lines = [](const std::string& t) {
-          return static_cast<size_t>(std::count(t.begin(), t.end(), '\n')) + 1;
-        };
-        if (m->is_tate) {
-          for (const auto& col : m->tatememo.cols) total += lines(col);
-        } else {
-          total = lines(m->memo);
-        }
+        const size_t total = memo_item_count(*m);
         const size_t last = i + total - 1;
         if (total > 1 && last < memo_items.size() &&
             memo_items[last] == id + static_cast<long>(total) - 1 && owner(memo_items[last]) == aid)
@@ -231,21 +234,11 @@ std::vector<long> RowCol::items_to_move(const ShiftInput& in, const MoveLists& l
                       : ed_.canvas->find_overlapping(in.g - 2, -far, in.g + 2, far);
   std::set<Absid> moving(in.objects.begin(), in.objects.end());
   std::set<std::string> go, stay;
-  // A memo with items outside the region moves with all of them; it has one text item per line
-  // of each column (vertical) or per line (horizontal).
+  // A memo with items outside the region moves with all of them.
   for (Absid aid : in.objects) {
     auto* m = dynamic_cast<MemoText*>(&ed_.doc.registry.vemmo_insta(aid));
     if (!m) continue;
-    size_t total = 0;
-    auto lines = [](const std::string& t) {
-      return static_cast<size_t>(std::count(t.begin(), t.end(), '\n')) + 1;
-    };
-    if (m->is_tate) {
-      for (const auto& col : m->tatememo.cols) total += lines(col);
-    } else {
-      total = lines(m->memo);
-    }
-    if (memo_seen_[aid] < total) go.insert(std::to_string(aid) + "memo");
+    if (memo_seen_[aid] < memo_item_count(*m)) go.insert(std::to_string(aid) + "memo");
   }
   if (!in.row) {
     // Side by side, the columns of a name or an address touch, except where an empty line
