@@ -7,16 +7,24 @@ namespace vemmo {
 
 void Registry::append(std::shared_ptr<DocObject> obj, CanvasId cid, Absid aid) {
   entries_.push_back(RegistryEntry{std::move(obj), cid, aid});
+  if (!index_stale_) by_absid_.try_emplace(aid, entries_.size() - 1);
 }
 
 bool Registry::remove(Absid aid) {
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->absid == aid) {
-      entries_.erase(it);
-      return true;
-    }
+  auto it = index().find(aid);
+  if (it == by_absid_.end()) return false;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+  index_stale_ = true;
+  return true;
+}
+
+const std::unordered_map<Absid, size_t>& Registry::index() const {
+  if (index_stale_) {
+    by_absid_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) by_absid_.try_emplace(entries_[i].absid, i);
+    index_stale_ = false;
   }
-  return false;
+  return by_absid_;
 }
 
 RegistryEntry* Registry::get_vemmolist(const std::string& idtype, std::int64_t coraid) {
@@ -30,9 +38,8 @@ RegistryEntry* Registry::find_by_cid(CanvasId cid) {
 }
 
 RegistryEntry* Registry::find(Absid aid) {
-  for (auto& e : entries_)
-    if (e.absid == aid) return &e;
-  return nullptr;
+  auto it = index().find(aid);
+  return it == by_absid_.end() ? nullptr : &entries_[it->second];
 }
 
 bool Registry::has_cid(CanvasId cid) const {
@@ -42,9 +49,9 @@ bool Registry::has_cid(CanvasId cid) const {
 }
 
 size_t Registry::vemmo_idx(Absid aid) const {
-  for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].absid == aid) return i;
-  throw RegistryError(aid);
+  auto it = index().find(aid);
+  if (it == by_absid_.end()) throw RegistryError(aid);
+  return it->second;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "objects/lattice.h"
@@ -50,7 +51,10 @@ class Registry {
   void append(std::shared_ptr<DocObject> obj, CanvasId cid, Absid aid);
   // Removes the entry of this absid; false when there is none.
   bool remove(Absid aid);
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    by_absid_.clear();
+  }
 
   // get_vemmolist: the first entry with this canvas id ("cid") or absid (any other kind).
   RegistryEntry* get_vemmolist(const std::string& idtype, std::int64_t coraid);
@@ -76,7 +80,13 @@ class Registry {
   void set_absidnow(Absid n) { absidnow_ = n; }
 
  private:
+  // Where the first entry of each absid stands: commands over a thousand objects look each up.
+  // Appending keeps it; a removal shifts the entries after it, so it is made again when next asked.
+  const std::unordered_map<Absid, size_t>& index() const;
+
   std::vector<RegistryEntry> entries_;
+  mutable std::unordered_map<Absid, size_t> by_absid_;
+  mutable bool index_stale_ = false;
   Absid absidnow_ = 1;
 };
 
