@@ -150,7 +150,9 @@ void Undo::replay_move_entries(const std::vector<Value>& entries) {
 }
 
 long Undo::canvas_probe() {
-  long id = ed_.canvas->create_line({0, 0, 0, 0});
+  // Far outside any view, so that making it and deleting it redraws nothing.
+  constexpr double kAway = -1e6;
+  long id = ed_.canvas->create_line({kAway, kAway, kAway, kAway});
   ed_.canvas->remove(id);
   return id;
 }
@@ -163,24 +165,13 @@ void Undo::remember_moved_items(size_t record_index, MovedItems m) {
   moved_items_[record_index] = std::move(m);
 }
 
-void Undo::move_item_set(const Region& region, const std::vector<long>& in_region,
-                         const std::vector<long>& items, double dx, double dy) {
+void Undo::move_item_set(const std::vector<long>& items, double dx, double dy) {
   auto& c = *ed_.canvas;
-  auto& tk = ed_.tk;
-  static const tk::Obj tmp("rowcol_moving");
-  // One tag for the whole set: the region in one step, then the few differences by id.
-  tk.call({c.path(), "addtag", tmp, "overlapping", region[0], region[1], region[2], region[3]});
-  std::vector<long> sorted_region = in_region;
-  std::sort(sorted_region.begin(), sorted_region.end());
-  std::vector<long> drop, add;
-  std::set_difference(sorted_region.begin(), sorted_region.end(), items.begin(), items.end(),
-                      std::back_inserter(drop));
-  std::set_difference(items.begin(), items.end(), sorted_region.begin(), sorted_region.end(),
-                      std::back_inserter(add));
-  for (long id : drop) c.dtag(id, tmp);
-  for (long id : add) c.addtag_withtag(tmp, id);
+  // One tag for the whole set, so the canvas moves it in one step.
+  static const std::string tmp = "rowcol_moving";
+  c.addtag_items(tmp, items);
   c.move(tmp, dx, dy);
-  c.dtag(tmp, tmp);
+  c.dtag_items(items, tmp);
 }
 
 void Undo::replay_rowcol_entries(const std::vector<Value>& entries, size_t record_index) {
@@ -201,9 +192,7 @@ void Undo::replay_rowcol_entries(const std::vector<Value>& entries, size_t recor
     return;
   }
   replay_move_entries({entries.begin() + 2, entries.end()});
-  const auto& r = fast->region;
-  move_item_set(r, ed_.canvas->find_overlapping(r[0], r[1], r[2], r[3]), fast->items, -fast->dx,
-                -fast->dy);
+  move_item_set(fast->items, -fast->dx, -fast->dy);
   for (int g = 0; g < 2; ++g)
     for (const auto& id : entries[g].items().at(0).items())
       shift_position(id.as_int(), -fast->dx, -fast->dy);
