@@ -62,16 +62,13 @@ class Undo {
   // Many whole objects move faster as one set of items than object by object, since finding
   // an object's texts by their tag scans the whole canvas. A command that moved such a set
   // leaves it here for its record, so the undo step can move the same items back.
-  using Region = std::array<double, 4>;
   struct MovedItems {
-    long probe = 0;                     // the canvas's next item id after the command, less 1
-    Region region{};                    // a region holding the moved items after the move
-    std::vector<long> items;            // every item moved with the objects, sorted
-    double dx = 0, dy = 0;              // the offset applied
+    long probe = 0;           // the canvas's next item id after the command, less 1
+    std::vector<long> items;  // every item moved with the objects, sorted
+    double dx = 0, dy = 0;    // the offset applied
   };
-  // Moves exactly `items` by (dx, dy); in_region lists the items now overlapping `region`.
-  void move_item_set(const Region& region, const std::vector<long>& in_region,
-                     const std::vector<long>& items, double dx, double dy);
+  // Moves exactly `items` by (dx, dy).
+  void move_item_set(const std::vector<long>& items, double dx, double dy);
   // An id no item has yet: it shows whether items were made since an earlier call.
   long canvas_probe();
   // Keeps the moved items for the record at this index of the stack, and the sets of a few

@@ -54,19 +54,6 @@ std::optional<Absid> memo_absid(const std::vector<std::string>& tags) {
 
 }  // namespace
 
-RowCol::IdMarks::IdMarks(const std::vector<long>& ids) {
-  if (ids.empty()) return;
-  const auto [lo, hi] = std::minmax_element(ids.begin(), ids.end());
-  lo_ = *lo;
-  bits_.assign(static_cast<size_t>(*hi - *lo) + 1, false);
-  for (long id : ids) bits_[static_cast<size_t>(id - lo_)] = true;
-}
-
-bool RowCol::IdMarks::contains(long id) const {
-  return id >= lo_ && static_cast<size_t>(id - lo_) < bits_.size() &&
-         bits_[static_cast<size_t>(id - lo_)];
-}
-
 Value move_entry_value(const MoveEntry& e) {
   if (e.group) {
     List ids;
@@ -91,19 +78,9 @@ RegistryEntry* RowCol::entry_of(long item) const {
   return it == by_cid_.end() ? nullptr : it->second;
 }
 
-std::vector<long> RowCol::tagged(const std::vector<long>& items, const char* tag) {
-  std::optional<IdMarks> scratch;
-  const IdMarks* with;
-  if (std::string_view(tag) == "memo") {
-    if (!memo_items_) memo_items_.emplace(ed_.canvas->find_withtag(tag));
-    with = &*memo_items_;
-  } else {
-    with = &scratch.emplace(ed_.canvas->find_withtag(tag));
-  }
-  std::vector<long> out;
-  for (long id : items)
-    if (with->contains(id)) out.push_back(id);
-  return out;
+const tk::IdBits& RowCol::memo_items() {
+  if (!memo_items_) memo_items_.emplace(ed_.canvas->find_withtag("memo"));
+  return *memo_items_;
 }
 
 double RowCol::far_edge() {
@@ -126,7 +103,9 @@ std::vector<Absid> RowCol::get_absidlist(const std::vector<long>& items) {
     ids.insert(aid);
     ++memo_seen_[aid];
   };
-  std::vector<long> memo_items = tagged(items, "memo");
+  std::vector<long> memo_items;
+  for (long id : items)
+    if (this->memo_items().contains(id)) memo_items.push_back(id);
   std::sort(memo_items.begin(), memo_items.end());
   // A memo's texts are made together, so they have consecutive ids: when the first and the
   // last of such a run name the same memo, so does every item between them.
@@ -166,20 +145,21 @@ RowCol::MoveLists RowCol::get_mvobjslist(const std::string& kind, double g) {
   // Texts may stand out of the sheet above or left of it (a long date column drawn upwards
   // from a box in the first row): the region reaches beyond the sheet's edges across the shift.
   const double x0 = row ? -far : g, y0 = row ? g : -far;
-  auto over = ed_.canvas->find_overlapping(x0, y0, far, far);
-  region_ = {x0, y0, far, far};
-  in_region_ = over;
-  std::erase_if(over, [&](long id) { return ed_.grid->is_grid_item(id); });
-  if (over.empty()) return lists;
-  const IdMarks enclosed(ed_.canvas->find_enclosed(x0, y0, far, far));
-  for (long id : over) {
-    auto* e = entry_of(id);
+  // One pass gives the overlapping items, which of them are enclosed, and the memo texts.
+  const auto over = ed_.canvas->find_area(x0, y0, far, far, {"memo"});
+  far_ = far;
+  std::vector<long> memos;
+  for (const auto& a : over) {
+    if (a.tags & 1) memos.push_back(a.id);
+    if (ed_.grid->is_grid_item(a.id)) continue;
+    auto* e = entry_of(a.id);
     if (e && e->obj->type == "line") {
-      (enclosed.contains(id) ? lists.enclline : lists.partline).push_back(id);
+      (a.enclosed ? lists.enclline : lists.partline).push_back(a.id);
     } else {
-      lists.boxmemo.push_back(id);
+      lists.boxmemo.push_back(a.id);
     }
   }
+  memo_items_.emplace(memos);
   return lists;
 }
 
@@ -190,10 +170,12 @@ RowCol::DeleteLists RowCol::get_deleteobjslist(const std::string& kind, double g
   const double far = far_edge();
   const bool row = kind == "row";
   // The whole row or column, off the sheet's edges too: a box moved beyond them is still in it.
-  auto band = row ? ed_.canvas->find_overlapping(-far, g, far, g + ysize + yspace - 1)
-                  : ed_.canvas->find_overlapping(g, -far, g + xsize + xspace - 1, far);
-  lists.memolist = tagged(band, "memo");
-  lists.boxlist = tagged(band, "box");
+  auto band = row ? ed_.canvas->find_area(-far, g, far, g + ysize + yspace - 1, {"memo", "box"})
+                  : ed_.canvas->find_area(g, -far, g + xsize + xspace - 1, far, {"memo", "box"});
+  for (const auto& a : band) {
+    if (a.tags & 1) lists.memolist.push_back(a.id);
+    if (a.tags & 2) lists.boxlist.push_back(a.id);
+  }
   return lists;
 }
 
@@ -229,9 +211,9 @@ std::vector<long> RowCol::items_to_move(const ShiftInput& in, const MoveLists& l
   std::sort(items.begin(), items.end());
   // Objects with items on both sides of the grid line have an item across it, wherever along
   // the line it lies: off the sheet's edge too, as the region reaches.
-  const double far = region_[2];
-  auto strip = in.row ? ed_.canvas->find_overlapping(-far, in.g - 2, far, in.g + 2)
-                      : ed_.canvas->find_overlapping(in.g - 2, -far, in.g + 2, far);
+  const double far = far_;
+  auto strip = in.row ? ed_.canvas->find_area(-far, in.g - 2, far, in.g + 2)
+                      : ed_.canvas->find_area(in.g - 2, -far, in.g + 2, far);
   std::set<Absid> moving(in.objects.begin(), in.objects.end());
   std::set<std::string> go, stay;
   // A memo with items outside the region moves with all of them.
@@ -256,9 +238,9 @@ std::vector<long> RowCol::items_to_move(const ShiftInput& in, const MoveLists& l
         (moving.contains(e.absid) ? go : stay).insert(std::to_string(e.absid) + "atrb");
     }
   }
-  for (long id : strip) {
-    if (entry_of(id)) continue;  // a rectangle or a line: its object is known
-    for (const auto& t : ed_.canvas->gettags(id)) {
+  for (const auto& a : strip) {
+    if (entry_of(a.id)) continue;  // a rectangle or a line: its object is known
+    for (const auto& t : ed_.canvas->gettags(a.id)) {
       std::optional<Absid> aid;
       for (const char* word : {"atrb", "diag", "memo"})
         if (!aid) aid = tag_absid(t, word);
@@ -266,13 +248,8 @@ std::vector<long> RowCol::items_to_move(const ShiftInput& in, const MoveLists& l
       (moving.contains(*aid) ? go : stay).insert(t);
     }
   }
-  auto expression = [](const std::set<std::string>& tags) {
-    std::string e;
-    for (const auto& t : tags) e += (e.empty() ? "" : "||") + t;
-    return e;
-  };
   if (!stay.empty()) {
-    auto keep = ed_.canvas->find_withtag(expression(stay));
+    auto keep = ed_.canvas->find_withtags({stay.begin(), stay.end()});
     std::sort(keep.begin(), keep.end());
     std::vector<long> rest;
     std::set_difference(items.begin(), items.end(), keep.begin(), keep.end(),
@@ -280,7 +257,7 @@ std::vector<long> RowCol::items_to_move(const ShiftInput& in, const MoveLists& l
     items = std::move(rest);
   }
   if (!go.empty()) {
-    auto more = ed_.canvas->find_withtag(expression(go));
+    auto more = ed_.canvas->find_withtags({go.begin(), go.end()});
     items.insert(items.end(), more.begin(), more.end());
     std::sort(items.begin(), items.end());
     items.erase(std::unique(items.begin(), items.end()), items.end());
@@ -312,16 +289,13 @@ std::vector<Value> RowCol::onerowcolumninsdel(const std::string& roworclm,
   const std::vector<long> items = items_to_move(in, listdic);
 
   Undo& u = *ed_.undo;
-  u.move_item_set(region_, in_region_, items, plan.dx, plan.dy);
+  u.move_item_set(items, plan.dx, plan.dy);
   // Every moved object's stored position follows its items; then the re-routed lines, enclosed
   // ones included, take their new routes.
   for (Absid aid : in.objects) u.shift_position(aid, plan.dx, plan.dy);
   for (Absid aid : in.enclosed) u.shift_position(aid, plan.dx, plan.dy);
   for (const auto& [aid, route] : plan.routes) u.set_line_route(aid, route);
   Undo::MovedItems moved;
-
-  moved.region = {region_[0] + plan.dx, region_[1] + plan.dy, region_[2] + plan.dx,
-                  region_[3] + plan.dy};
   moved.items = items;
   moved.dx = plan.dx;
   moved.dy = plan.dy;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "app/tk/canvas_walk.h"
 #include "edit/undo.h"
 #include "files/value.h"
 #include "sheet/rowcol_plan.h"
@@ -56,7 +57,6 @@ class RowCol {
   // Object lookups by canvas id for one command; memo texts are found by their tags.
   void index_items();
   RegistryEntry* entry_of(long item) const;
-  std::vector<long> tagged(const std::vector<long>& items, const char* tag);
   bool in_band(const std::vector<double>& kukei, bool row, double g, double width) const;
   double far_edge();
   void read_scene(ShiftInput& in);
@@ -64,26 +64,15 @@ class RowCol {
   // objects that cross the grid line are settled by their tags.
   std::vector<long> items_to_move(const ShiftInput& in, const MoveLists& listdic);
   void push(UndoRecord r);
-
-  // Membership in one answer of the canvas, a bit per id between the smallest and the largest:
-  // the ids of a canvas are dense, and hashing tens of thousands of them costs milliseconds.
-  class IdMarks {
-   public:
-    explicit IdMarks(const std::vector<long>& ids);
-    bool contains(long id) const;
-
-   private:
-    long lo_ = 0;
-    std::vector<bool> bits_;
-  };
+  // The memo texts of the move region, or of the whole canvas when asked outside a command.
+  const tk::IdBits& memo_items();
 
   Editor& ed_;
   std::unordered_map<long, RegistryEntry*> by_cid_;
-  std::optional<IdMarks> memo_items_;  // every memo text, once asked for
-  std::map<Absid, size_t> memo_seen_;                   // how many of a memo's items were seen
-  Undo::Region region_{};                               // the move region last selected
-  std::vector<long> in_region_;                         // every item overlapping it then
-  std::optional<Undo::MovedItems> moved_;               // what the last shift moved
+  std::optional<tk::IdBits> memo_items_;
+  std::map<Absid, size_t> memo_seen_;      // how many of a memo's items were seen
+  double far_ = 0;                         // how far the move region last selected reaches
+  std::optional<Undo::MovedItems> moved_;  // what the last shift moved
 };
 
 // The record entries of a shift as document values.

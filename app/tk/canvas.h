@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tk/canvas_walk.h"
 #include "app/tk/interp.h"
 
 namespace vemmo::tk {
@@ -50,6 +51,19 @@ class Canvas {
   // The item just below this one in the stacking order, 0 at the bottom.
   long find_below(const Obj& tag);
 
+  // For commands over thousands of items. One pass over a rectangle: the items "find
+  // overlapping" lists, in its order, each marked when "find enclosed" lists it too and with which
+  // of the asked tags it carries (bit i for tags[i], at most 32 tags).
+  std::vector<AreaItem> find_area(double x0, double y0, double x1, double y1,
+                                  const std::vector<std::string>& tags = {});
+  // The items carrying any of the tags, as "find withtag {t1||t2||...}" lists them.
+  std::vector<long> find_withtags(const std::vector<std::string>& tags);
+  // "addtag tag withtag id" and "dtag id tag" for every listed item.
+  void addtag_items(const std::string& tag, const std::vector<long>& ids);
+  void dtag_items(const std::vector<long>& ids, const std::string& tag);
+  // Tests turn the single-pass walks off to check the plain commands give the same.
+  void use_walks(bool on) { walks_ = on; }
+
   void set_scrollregion(double x0, double y0, double x1, double y1);
   double canvasx(double wx);
   double canvasy(double wy);
@@ -59,6 +73,9 @@ class Canvas {
 
  private:
   const Obj& sub(const char* word);  // subcommand words, built once
+  std::optional<CanvasWalk> walk();
+
+  bool walks_ = true;
 
   Interp& interp_;
   std::string path_;
