@@ -11,6 +11,8 @@
 #include <tk.h>
 #include <tkInt.h>
 
+#include <cstring>
+
 namespace vemmo::tk {
 namespace {
 
@@ -26,7 +28,9 @@ int forget_dying_focus(ClientData, XEvent* event) {
 
 }  // namespace
 
-void install_focus_guard() {
+void install_focus_guard(Tcl_Interp* interp) {
+  const char* running = Tcl_GetVar(interp, "tk_patchLevel", TCL_GLOBAL_ONLY);
+  if (running == nullptr || std::strcmp(running, TK_PATCH_LEVEL) != 0) return;
   // Tk empties its list of these handlers whenever it starts an application, so each start
   // installs it again; it serves every application of the process.
   Tk_CreateGenericHandler(forget_dying_focus, nullptr);

@@ -60,7 +60,7 @@ std::unique_ptr<Interp> Interp::create(const char* argv0) {
   // desktops match against the desktop entry to show its icon; without it every window is "Tk".
   Tcl_SetVar2Ex(raw, "argv0", nullptr, Tcl_NewStringObj(argv0, -1), TCL_GLOBAL_ONLY);
   if (Tk_Init(raw) != TCL_OK) interp->throw_error();
-  install_focus_guard();
+  install_focus_guard(raw);
   // Our commands and variables live in their own namespace.
   Tcl_CreateNamespace(raw, "::vemmo", nullptr, nullptr);
   return interp;
