@@ -2,6 +2,8 @@
 // operations, the step loop, and the comparisons with a second editor.
 #include "tests/soak/soak.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -848,9 +850,17 @@ void SoakTest::soak(std::uint64_t seed, int steps) {
     if (auto bad = check_invariants(); !bad.empty()) return fail(step, bad);
     if (memory && step % 1000 == 0) {
       auto [now, peak] = rss_kb();
-      std::cout << "soak memory: step " << step << " rss " << now << " kB, peak " << peak << " kB, "
-                << ed().doc.registry.size() << " objects, " << ed().undolist.size()
-                << " undo records" << std::endl;
+      const size_t objects = ed().doc.registry.size(), records = ed().undolist.size();
+      // Every sample is also taken in one same state, an empty document without undo records,
+      // with the allocator's free pages handed back: what grows from one such sample to the
+      // next is what the program failed to free.
+      for (int i = 0; i < 5 && !(ed().doc.registry.empty() && ed().undolist.empty()); ++i)
+        op_new();
+      malloc_trim(0);
+      const long held = rss_kb().first;
+      std::cout << "soak memory: step " << step << " rss " << now << " kB, peak " << peak
+                << " kB, " << objects << " objects, " << records << " undo records; after New "
+                << held << " kB" << std::endl;
     }
     if (step % 50 == 0 || (reopen_from > 0 && step >= reopen_from)) {
       if (auto bad = compare_with_reopened(); !bad.empty()) return fail(step, bad);
