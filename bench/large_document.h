@@ -97,15 +97,22 @@ inline std::vector<RegistryEntry> large_document(Absid& absidnow) {
   return entries;
 }
 
-// Writes the large document to `file` on a sheet that just holds it; returns its objects.
-inline std::vector<RegistryEntry> write_large_document(const std::string& file) {
-  Absid absidnow = 1;
-  auto entries = large_document(absidnow);
+// Writes a document of the benchmarks' grid of kColumns x kRows cells to `file`, on a sheet
+// that just holds it.
+inline void write_grid_document(const std::string& file, const std::vector<RegistryEntry>& entries,
+                                Absid absidnow) {
   DocumentSettings s;
   s.absidnow = absidnow;
   s.xmax = x0_of(kColumns) + xmargin;
   s.ymax = y0_of(kRows) + ymargin;
   write_document(file, entries, s);
+}
+
+// Writes the large document to `file`; returns its objects.
+inline std::vector<RegistryEntry> write_large_document(const std::string& file) {
+  Absid absidnow = 1;
+  auto entries = large_document(absidnow);
+  write_grid_document(file, entries, absidnow);
   return entries;
 }
 

@@ -14,6 +14,7 @@
 #include "app/editor.h"
 #include "app/operations.h"
 #include "app/tk/interp.h"
+#include "bench/large_document.h"
 #include "bench/timing.h"
 #include "edit/undo.h"
 #include "files/doc_commands.h"
@@ -27,20 +28,15 @@
 namespace {
 
 using namespace vemmo;
+using vemmo::bench::kColumns;
+using vemmo::bench::kMemos;
+using vemmo::bench::kRows;
 using vemmo::bench::median;
 using vemmo::bench::time_ms;
+using vemmo::bench::x0_of;
+using vemmo::bench::y0_of;
 
-constexpr int kColumns = 40;
-constexpr int kRows = 25;  // 1,000 boxes
-constexpr int kMemos = 200;
 constexpr int kRuns = 7;
-
-double x0_of(int col) {
-  return xmargin + xttl * col;
-}
-double y0_of(int row) {
-  return ymargin + yttl * row;
-}
 
 std::shared_ptr<Vemmo> person(Absid aid, int col, int row) {
   auto b = std::make_shared<Vemmo>(
@@ -81,8 +77,9 @@ Rect rect(const Vemmo& b) {
   return {b.kukei[0], b.kukei[1], b.kukei[2], b.kukei[3]};
 }
 
-// Couples side by side in every row, each with a child hung below.
-std::vector<RegistryEntry> large_document(Absid& absidnow) {
+// Couples side by side in every row, each with a child hung below from the marriage line (the
+// other benchmarks' document has its own texts and lines; the figures of each stay comparable).
+std::vector<RegistryEntry> couples_document(Absid& absidnow) {
   std::vector<RegistryEntry> entries;
   Absid aid = 1;
   std::vector<std::vector<std::shared_ptr<Vemmo>>> grid(kRows);
@@ -174,13 +171,9 @@ int main(int, char** argv) {
   tk.update();
 
   Absid absidnow = 1;
-  auto entries = large_document(absidnow);
-  DocumentSettings s;
-  s.absidnow = absidnow;
-  s.xmax = x0_of(kColumns) + xmargin;
-  s.ymax = y0_of(kRows) + ymargin;
+  const auto entries = couples_document(absidnow);
   const auto file = std::filesystem::temp_directory_path() / "vemmo_rowcol_bench.sav";
-  write_document(file.string(), entries, s);
+  bench::write_grid_document(file.string(), entries, absidnow);
   ed.files->open_file(file.string());
   std::filesystem::remove(file);
   tk.update();

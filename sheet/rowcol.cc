@@ -103,9 +103,10 @@ std::vector<Absid> RowCol::get_absidlist(const std::vector<long>& items) {
     ids.insert(aid);
     ++memo_seen_[aid];
   };
+  const tk::IdBits& memo_marks = this->memo_items();
   std::vector<long> memo_items;
   for (long id : items)
-    if (this->memo_items().contains(id)) memo_items.push_back(id);
+    if (memo_marks.contains(id)) memo_items.push_back(id);
   std::sort(memo_items.begin(), memo_items.end());
   // A memo's texts are made together, so they have consecutive ids: when the first and the
   // last of such a run name the same memo, so does every item between them.

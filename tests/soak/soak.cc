@@ -138,8 +138,7 @@ void SoakTest::respond() {
   }
   const std::string id = tk().str({"winfo", "id", g});
   // As a person would, answer once it has been up for a moment: the toolkit gives the focus to
-  // a widget of the dialog when that widget becomes visible, and destroying the dialog before
-  // then leaves the toolkit's focus bookkeeping pointing at a dead window (a crash later).
+  // a widget of the dialog only when that widget becomes visible, a state no person outruns.
   const auto now = std::chrono::steady_clock::now();
   const auto since = shown_since_.try_emplace(id, now).first->second;
   if (now - since < std::chrono::milliseconds(30)) return;

@@ -167,9 +167,8 @@ void EditorTest::answer_next_dialog(std::function<void(const std::string&)> acti
                         interp_->str({"winfo", "class", g}) != "Menu" &&
                         (before.empty() || window_id(g) != before);
         // Acted on at the second poll that finds it up, as a person would after a moment: the
-        // toolkit gives the focus to a widget of the dialog when that widget becomes visible,
-        // and a dialog destroyed before then leaves the toolkit's focus records pointing at a
-        // dead window.
+        // toolkit gives the focus to a widget of the dialog only when that widget becomes
+        // visible, a state no person outruns.
         if (up && *seen != window_id(g)) {
           *seen = window_id(g);
           interp_->call({"after", 20, *name});
