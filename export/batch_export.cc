@@ -1,9 +1,6 @@
 // vemmo_doc svg|pdf: opens the document in a hidden editor and exports it.
 #include "export/batch_export.h"
 
-#include <sys/stat.h>
-
-#include <ctime>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -97,21 +94,16 @@ int batch_export(const std::string& kind, bool keep_colours, const std::string& 
     }
     return 0;
   }
-  std::string tmp = PrintOutput::temp_svg_name(PrintOutput::temp_folder(), std::time(nullptr));
-  if (!svg.write_print_form(tmp, keep_colours)) {
-    if (path_exists(tmp)) remove_file(tmp);
-    msg << "一時ファイル(SVG)出力に失敗しました。\n";
-    return 1;
-  }
-  std::time_t start = std::time(nullptr);
-  int rc = run_and_wait(PrintOutput::inkscape_args(PrintOutput::inkscape_major(), "pdf", tmp, out));
-  remove_file(tmp);
-  struct stat st {};
-  if (rc != 0 || ::stat(out.c_str(), &st) != 0 || st.st_mtime < start) {
-    msg << "PDF出力に失敗しました。\n";
-    return 1;
-  }
-  return 0;
+  const auto text = svg.print_form_text(keep_colours, 30);
+  const PrintOutput::Step step =
+      text ? PrintOutput::convert_pdf(
+                 *text, out, PrintOutput::inkscape_major(),
+                 [](const std::vector<std::string>& argv) { return run_and_wait(argv); })
+           : PrintOutput::Step::kTempSvg;
+  if (step == PrintOutput::Step::kDone) return 0;
+  msg << (step == PrintOutput::Step::kTempSvg ? "一時ファイル(SVG)出力に失敗しました。\n"
+                                              : "PDF出力に失敗しました。\n");
+  return 1;
 }
 
 int batch_export_main(int argc, char** argv) {

@@ -1,7 +1,6 @@
 // PDF output, opening in Inkscape, and PostScript tiled over A4 sheets.
 #include "export/print_output.h"
 
-#include <sys/stat.h>
 #include <tk.h>
 
 #include <cstdlib>
@@ -15,7 +14,6 @@
 #include "export/external.h"
 #include "export/hv_pages.h"
 #include "export/svg_output.h"
-#include "files/backup.h"
 #include "files/doc_commands.h"
 #include "files/file_io.h"
 
@@ -74,40 +72,32 @@ class BusyWindow {
   bool held_ = false;
 };
 
-// The file was written by the run that started at `since` (a file kept from before does not
-// count).
-bool written_since(const std::string& path, std::time_t since) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime >= since;
+// The margin around the drawing, as the SVG output writes it.
+constexpr double kMargin = 30;
+
+// Whether the file's last line is "%%EOF" (line ends and blanks after it aside).
+bool ends_with_eof(std::string tail) {
+  while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' '))
+    tail.pop_back();
+  return tail.size() >= 5 && tail.compare(tail.size() - 5, 5, "%%EOF") == 0;
 }
 
-void remove_quietly(const std::string& path) {
+// Makes the private folder and writes the SVG in it; its name, or "" when it could not be
+// written.
+std::string write_intermediate_svg(const std::string& svg, std::optional<PrivateDir>& work) {
   try {
-    if (path_exists(path)) remove_file(path);
-  } catch (const std::exception&) {
+    work.emplace();
+    const std::string in = work->file("diagram.svg");
+    write_new_file(in, svg);
+    return in;
+  } catch (const FileError&) {
+    return "";
   }
 }
 
 }  // namespace
 
 PrintOutput::PrintOutput(Editor& ed, SvgOutput& svg) : ed_(ed), svg_(svg) {}
-
-std::string PrintOutput::temp_svg_name(const std::string& folder, std::time_t t) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[64];
-  std::size_t n = std::strftime(buf, sizeof buf, "_%S%M%H_%d%m%Y_", &tm);
-  return folder + "/tmp" + std::string(buf, n);
-}
-
-std::string PrintOutput::temp_folder() {
-  std::string w = program_dir();
-  // An installed program writes nothing beside itself, even where it could (as root).
-  if (!installed_program(w) && dir_writable(w)) return w;
-  const char* t = std::getenv("TMPDIR");
-  std::string tmp = t != nullptr && t[0] == '/' ? t : "/tmp";
-  return tmp;
-}
 
 std::vector<std::string> PrintOutput::inkscape_args(int major, const std::string& kind,
                                                     const std::string& in, const std::string& out) {
@@ -122,8 +112,58 @@ std::vector<std::string> PrintOutput::inkscape_args(int major, const std::string
 
 std::vector<std::string> PrintOutput::poster_args(int down, int across, const std::string& eps,
                                                   const std::string& ps) {
-  return {"poster", "-p" + std::to_string(down) + "x" + std::to_string(across) + "A4", eps,
+  return {"poster", "-p" + std::to_string(across) + "x" + std::to_string(down) + "A4", eps,
           "-o" + ps};
+}
+
+bool PrintOutput::output_complete(const std::string& path, Kind kind) {
+  FileEnds ends;
+  try {
+    ends = read_file_ends(path, 1024);
+  } catch (const FileError&) {
+    return false;
+  }
+  const char* header = kind == Kind::kPdf ? "%PDF-" : "%!PS";
+  return ends.head.rfind(header, 0) == 0 && ends_with_eof(ends.tail);
+}
+
+PrintOutput::Step PrintOutput::convert_pdf(const std::string& svg, const std::string& pdf,
+                                           int major, const Runner& run) {
+  std::optional<PrivateDir> work;
+  const std::string in = write_intermediate_svg(svg, work);
+  if (in.empty()) return Step::kTempSvg;
+  try {
+    // Inkscape chooses the format by the extension and replaces any other one.
+    PendingOutput out(pdf, ".pdf");
+    if (run(inkscape_args(major, "pdf", in, out.path())) != 0 ||
+        !output_complete(out.path(), Kind::kPdf))
+      return Step::kPdf;
+    out.commit();
+  } catch (const FileError&) {
+    return Step::kPdf;
+  }
+  return Step::kDone;
+}
+
+PrintOutput::Step PrintOutput::convert_ps(const std::string& svg, const std::string& ps, int down,
+                                          int across, int major, const Runner& run) {
+  std::optional<PrivateDir> work;
+  const std::string in = write_intermediate_svg(svg, work);
+  if (in.empty()) return Step::kTempSvg;
+  // Inkscape 1.x writes a name ending in ".EPS" as ".eps".
+  const std::string eps = work->file(major < 1 ? "diagram.EPS" : "diagram.eps");
+  if (run(inkscape_args(major, "eps", in, eps)) != 0 || !output_complete(eps, Kind::kPostScript))
+    return Step::kEps;
+  try {
+    PendingOutput out(ps, ".ps");
+    if (run(poster_args(down, across, eps, out.path())) != 0 ||
+        !output_complete(out.path(), Kind::kPostScript))
+      return Step::kPostScript;
+    out.commit();
+  } catch (const FileError&) {
+    return Step::kPostScript;
+  }
+  return Step::kDone;
 }
 
 int PrintOutput::inkscape_major(const std::function<void()>& waiting) {
@@ -160,12 +200,19 @@ int PrintOutput::inkscape_major_busy() {
   return inkscape_major([&busy] { busy.pump(); });
 }
 
-bool PrintOutput::write_temp_svg(const std::string& name) {
-  if (svg_.svgout(name)) return true;
-  // A write that failed half way leaves nothing behind.
-  remove_quietly(name);
-  tk::show_error(ed_.tk, "エラー", kTempSvgFailed);
-  return false;
+std::optional<std::string> PrintOutput::print_svg() {
+  const bool keep_colours = svg_.ask_keep_colours();
+  std::optional<std::string> text;
+  {
+    WatchCursor busy(ed_.tk);
+    text = svg_.print_form_text(keep_colours, kMargin);
+  }
+  if (!text) tk::show_error(ed_.tk, "エラー", kTempSvgFailed);
+  return text;
+}
+
+PrintOutput::Runner PrintOutput::busy_runner() {
+  return [this](const std::vector<std::string>& argv) { return run_busy(argv); };
 }
 
 void PrintOutput::pdfout() {
@@ -177,17 +224,19 @@ void PrintOutput::pdfout() {
   std::string pdf = ask_output_name(".pdf");
   if (pdf.empty()) return;
   Running running(running_);
-  std::string tmp = temp_svg_name(temp_folder(), std::time(nullptr));
-  if (!write_temp_svg(tmp)) return;
-  std::time_t start = std::time(nullptr);
-  int rc = run_busy(inkscape_args(inkscape_major_busy(), "pdf", tmp, pdf));
-  // Inkscape 1.x may end with 0 without writing: only the file itself tells.
-  if (rc != 0 || !written_since(pdf, start)) {
-    tk::show_error(ed_.tk, "エラー", "PDF出力に失敗しました。");
-  } else {
-    tk::show_info(ed_.tk, "PDF出力", pdf + "に出力しました。");
+  const auto svg = print_svg();
+  if (!svg) return;
+  switch (convert_pdf(*svg, pdf, inkscape_major_busy(), busy_runner())) {
+    case Step::kDone:
+      tk::show_info(ed_.tk, "PDF出力", pdf + "に出力しました。");
+      break;
+    case Step::kTempSvg:
+      tk::show_error(ed_.tk, "エラー", kTempSvgFailed);
+      break;
+    default:
+      tk::show_error(ed_.tk, "エラー", "PDF出力に失敗しました。");
+      break;
   }
-  remove_quietly(tmp);
 }
 
 void PrintOutput::inkscape() {
@@ -212,26 +261,23 @@ void PrintOutput::psout() {
   pages.run();
   if (pages.result.empty()) return;
   Running running(running_);
-  std::string tmp = temp_svg_name(temp_folder(), std::time(nullptr));
+  const auto svg = print_svg();
+  if (!svg) return;
   const int major = inkscape_major_busy();
-  // Inkscape 1.x writes a name ending in ".EPS" as ".eps".
-  std::string eps = tmp + (major < 1 ? ".EPS" : ".eps");
-  if (!write_temp_svg(tmp)) return;
-  std::time_t start = std::time(nullptr);
-  bool eps_ok = run_busy(inkscape_args(major, "eps", tmp, eps)) == 0 && written_since(eps, start);
-  if (!eps_ok) {
-    tk::show_error(ed_.tk, "エラー", "EPS出力に失敗しました。");
-  } else {
-    start = std::time(nullptr);
-    int rc = run_busy(poster_args(pages.result[0], pages.result[1], eps, ps));
-    if (rc != 0 || !written_since(ps, start)) {
-      tk::show_error(ed_.tk, "エラー", "ps出力に失敗しました。");
-    } else {
+  switch (convert_ps(*svg, ps, pages.result[0], pages.result[1], major, busy_runner())) {
+    case Step::kDone:
       tk::show_info(ed_.tk, "メッセージ", ps + "に出力しました。");
-    }
+      break;
+    case Step::kTempSvg:
+      tk::show_error(ed_.tk, "エラー", kTempSvgFailed);
+      break;
+    case Step::kEps:
+      tk::show_error(ed_.tk, "エラー", "EPS出力に失敗しました。");
+      break;
+    default:
+      tk::show_error(ed_.tk, "エラー", "ps出力に失敗しました。");
+      break;
   }
-  remove_quietly(tmp);
-  if (eps_ok) remove_quietly(eps);
 }
 
 }  // namespace vemmo

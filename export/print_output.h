@@ -1,8 +1,8 @@
 // PDF output, opening in Inkscape, and PostScript tiled over A4 sheets for printing.
 #pragma once
 
-#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,16 +22,30 @@ class PrintOutput {
   void inkscape();
   void psout();
 
-  // The temporary SVG name for a moment: folder + "/tmp" + "_%S%M%H_%d%m%Y_".
-  static std::string temp_svg_name(const std::string& folder, std::time_t t);
-  // The folder beside the executable, or the system's temporary folder when that cannot be
-  // written (an installed program).
-  static std::string temp_folder();
+  // What a conversion ended with: done, or the step that failed.
+  enum class Step { kDone, kTempSvg, kEps, kPdf, kPostScript };
+  // Runs one external program and gives its exit code.
+  using Runner = std::function<int(const std::vector<std::string>&)>;
+  // The SVG text to a PDF by Inkscape (of this major version). The intermediate SVG goes in a
+  // private folder that is removed afterwards; Inkscape writes a new file beside the PDF, which
+  // takes the PDF's exact name only when it is whole. Otherwise a file already there stays.
+  static Step convert_pdf(const std::string& svg, const std::string& pdf, int major,
+                          const Runner& run);
+  // The SVG text to PostScript tiled over A4 sheets: Inkscape's EPS in the private folder, then
+  // poster's PostScript beside the target, checked and renamed as for the PDF.
+  static Step convert_ps(const std::string& svg, const std::string& ps, int down, int across,
+                         int major, const Runner& run);
+
+  enum class Kind { kPdf, kPostScript };  // EPS is checked as PostScript
+  // Whether a program's output is whole, by what a write cut short (a full disk) does not
+  // leave: a PDF starts with "%PDF-", PostScript with "%!PS", and both end with "%%EOF".
+  static bool output_complete(const std::string& path, Kind kind);
 
   // Inkscape's arguments for a conversion ("pdf" or "eps") or for opening a file ("" as kind),
   // by the major version of the Inkscape on the PATH (1.x refuses -f, -A and -E).
   static std::vector<std::string> inkscape_args(int major, const std::string& kind,
                                                 const std::string& in, const std::string& out);
+  // poster takes the poster's size as width × height: the sheets across come first.
   static std::vector<std::string> poster_args(int down, int across, const std::string& eps,
                                               const std::string& ps);
   // The major version that "inkscape --version" reports, asked once per executable; 1 when it
@@ -45,8 +59,11 @@ class PrintOutput {
   int run_busy(const std::vector<std::string>& argv);
   // inkscape_major with the window kept alive meanwhile.
   int inkscape_major_busy();
-  // Writes the temporary SVG; false (with its message shown) when it could not.
-  bool write_temp_svg(const std::string& name);
+  // The print form's SVG text for a conversion, after the box-colour question; nothing (with
+  // its message shown) when it could not be made.
+  std::optional<std::string> print_svg();
+  // Runs a conversion's programs one after the other, busy as run_busy.
+  Runner busy_runner();
 
   Editor& ed_;
   SvgOutput& svg_;

@@ -137,8 +137,51 @@ std::string join_ints(const std::vector<int>& v, char sep) {
 
 namespace {
 
+// The length of the UTF-8 sequence at p (n bytes left) when it is well formed and its
+// character may stand in an XML 1.0 document; 0 for a sequence to leave out (a surrogate,
+// U+FFFE, U+FFFF, or bytes that are no UTF-8, such as Tcl's C0 80 for NUL), which is then
+// skipped byte by byte.
+size_t xml_char_length(const unsigned char* p, size_t n) {
+  const unsigned c = p[0];
+  size_t len;
+  unsigned cp;
+  if (c >= 0xc2 && c <= 0xdf) {
+    len = 2;
+    cp = c & 0x1f;
+  } else if (c >= 0xe0 && c <= 0xef) {
+    len = 3;
+    cp = c & 0x0f;
+  } else if (c >= 0xf0 && c <= 0xf4) {
+    len = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (len > n) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    if ((p[k] & 0xc0) != 0x80) return 0;
+    cp = (cp << 6) | (p[k] & 0x3f);
+  }
+  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff))) return 0;
+  if ((cp >= 0xd800 && cp <= 0xdfff) || cp == 0xfffe || cp == 0xffff) return 0;
+  return len;
+}
+
+// Text as XML character data: markup characters as entity references, a carriage return as
+// &#13; (a parser would read a bare one as a line feed), and what XML 1.0 cannot carry left
+// out (controls other than tab and line feed, pasted from word processors), so that the
+// document stays well formed.
 void escape_into(std::string& out, std::string_view text) {
-  for (char c : text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    if (c >= 0x80) {
+      const size_t len = xml_char_length(p + i, n - i);
+      if (len > 0) out.append(text.data() + i, len);
+      i += len > 0 ? len : 1;
+      continue;
+    }
     switch (c) {
       case '&':
         out += "&amp;";
@@ -152,9 +195,17 @@ void escape_into(std::string& out, std::string_view text) {
       case '"':
         out += "&quot;";
         break;
+      case '\r':
+        out += "&#13;";
+        break;
+      case '\t':
+      case '\n':
+        out += static_cast<char>(c);
+        break;
       default:
-        out += c;
+        if (c >= 0x20) out += static_cast<char>(c);
     }
+    ++i;
   }
 }
 

@@ -25,7 +25,9 @@ std::vector<int> parse_dash(std::string_view pattern, double width);
 std::optional<std::vector<int>> dash_integers(std::string_view pattern);
 std::string join_ints(const std::vector<int>& v, char sep);
 
-// &, <, > and " as entity references; every other character unchanged.
+// &, <, > and " as entity references, a carriage return as &#13;, and the characters XML 1.0
+// cannot carry left out (controls other than tab and line feed, U+FFFE, U+FFFF, surrogates, and
+// bytes that are no UTF-8); every other character unchanged.
 std::string escape(std::string_view text);
 
 // One SVG element: its attributes in the order they were first set, and, for a text element,

@@ -13,8 +13,6 @@
 
 namespace vemmo {
 
-namespace {}  // namespace
-
 SvgOutput::SvgOutput(Editor& ed) : ed_(ed) {}
 
 void SvgOutput::box_fill(const std::string& color, const std::vector<long>& defbx,
@@ -31,6 +29,13 @@ void SvgOutput::box_lists(std::vector<long>& defbx, std::vector<long>& chgbx) co
     // Only the exact text counts as the initial grey; the chooser's "#e4e4e4" is a choice.
     (b != nullptr && b->bg_color == kucolor ? defbx : chgbx).push_back(e.cid);
   }
+}
+
+bool SvgOutput::ask_keep_colours() {
+  std::vector<long> defbx, chgbx;
+  box_lists(defbx, chgbx);
+  if (chgbx.empty()) return false;
+  return !tk::ask_yes_no(ed_.tk, "Box背景色", "Boxの背景色を白に統一しますか？");
 }
 
 bool SvgOutput::write_print_form(const std::string& filename, bool keep_colours) {
@@ -123,12 +128,7 @@ std::optional<std::string> SvgOutput::svgout(const std::string& spsvgname, bool 
   }
   if (name.empty()) return std::nullopt;
 
-  std::vector<long> defbx, chgbx;
-  box_lists(defbx, chgbx);
-  bool keep_colours = false;
-  if (!chgbx.empty())
-    keep_colours = !tk::ask_yes_no(ed_.tk, "Box背景色", "Boxの背景色を白に統一しますか？");
-
+  const bool keep_colours = ask_keep_colours();
   bool written = false;
   {
     WatchCursor busy(ed_.tk);

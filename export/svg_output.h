@@ -30,6 +30,10 @@ class SvgOutput {
   // could not be made. The sheet is drawn again either way.
   std::optional<std::string> print_form_text(bool keep_colours, double margin);
 
+  // Whether recoloured boxes keep their colour: the user is asked "Boxの背景色を白に統一しますか？"
+  // only when there are such boxes (No keeps them).
+  bool ask_keep_colours();
+
   // Fills every item of defbx, and those of chgbx unless flg, with the colour.
   void box_fill(const std::string& color, const std::vector<long>& defbx,
                 const std::vector<long>& chgbx, bool flg);

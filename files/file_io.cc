@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -43,6 +44,15 @@ int FileSystem::read(int fd, char* buf, std::size_t n, std::size_t& got) {
   return r < 0 ? errno : 0;
 }
 
+int FileSystem::pread(int fd, char* buf, std::size_t n, off_t offset, std::size_t& got) {
+  ssize_t r;
+  do {
+    r = ::pread(fd, buf, n, offset);
+  } while (r < 0 && errno == EINTR);
+  got = r < 0 ? 0 : static_cast<std::size_t>(r);
+  return r < 0 ? errno : 0;
+}
+
 int FileSystem::fsync(int fd) {
   return ::fsync(fd) < 0 ? errno : 0;
 }
@@ -64,6 +74,14 @@ int FileSystem::unlink(const std::string& path) {
 
 int FileSystem::mkdir(const std::string& path, mode_t mode) {
   return ::mkdir(path.c_str(), mode) < 0 ? errno : 0;
+}
+
+int FileSystem::mkdtemp(std::string& templ) {
+  return ::mkdtemp(templ.data()) == nullptr ? errno : 0;
+}
+
+int FileSystem::rmdir(const std::string& path) {
+  return ::rmdir(path.c_str()) < 0 ? errno : 0;
 }
 
 int FileSystem::stat(const std::string& path, struct stat& st) {
@@ -145,14 +163,31 @@ std::string resolve_target(FileSystem& fs, const std::string& path) {
 }
 
 // A short name in the target's folder: the target's own name may already fill the name limit.
-std::string temp_name(const std::string& target) {
+std::string temp_name(const std::string& target, const std::string& ext = ".tmp") {
   static std::mt19937_64 rng{std::random_device{}()};
   static const char* alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string dir = path_dirname(target);
   std::string name = ".vemmo-";
   for (int i = 0; i < 10; ++i) name += alphabet[rng() % 36];
-  name += ".tmp";
+  name += ext;
   return dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
+}
+
+// Flushes the folder, so that a rename in it reaches the disk; the new content is already safe,
+// so a folder that cannot be flushed is no failure.
+void sync_dir(FileSystem& fs, const std::string& dir) {
+  int dfd = -1;
+  if (fs.open(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY, 0, dfd) == 0) {
+    fs.fsync(dfd);
+    fs.close(dfd);
+  }
+}
+
+// The permissions a new file gets from the process's umask.
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 void write_in_place(FileSystem& fs, const std::string& path, std::string_view data) {
@@ -200,6 +235,37 @@ std::string read_file(const std::string& path) {
   return out;
 }
 
+FileEnds read_file_ends(const std::string& path, std::size_t n) {
+  FileSystem& fs = file_system();
+  struct stat st {};
+  check(fs.lstat(path, st), "stat", path);
+  if (!S_ISREG(st.st_mode)) throw FileError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "read", path);
+  int fd = -1;
+  check(fs.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, fd), "open", path);
+  Descriptor d(fs, fd);
+  FileEnds ends;
+  ends.size = st.st_size;
+  auto read_at = [&](off_t offset, std::size_t want) {
+    std::string out(want, '\0');
+    std::size_t have = 0;
+    while (have < want) {
+      std::size_t got = 0;
+      check(fs.pread(fd, out.data() + have, want - have, offset + static_cast<off_t>(have), got),
+            "read", path);
+      if (got == 0) break;
+      have += got;
+    }
+    out.resize(have);
+    return out;
+  };
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  ends.head = read_at(0, std::min(n, size));
+  const std::size_t tail = std::min(n, size);
+  ends.tail = read_at(static_cast<off_t>(size - tail), tail);
+  check(d.close(), "close", path);
+  return ends;
+}
+
 void replace_file(const std::string& path, std::string_view data, Replace how) {
   FileSystem& fs = file_system();
   if (path.empty()) throw FileError(ENOENT, "open", path);
@@ -237,14 +303,7 @@ void replace_file(const std::string& path, std::string_view data, Replace how) {
     fs.unlink(temp);
     throw;
   }
-  // The rename itself reaches the disk with the folder; the new content is already safe, so a
-  // folder that cannot be flushed is no failure of the save.
-  std::string dir = path_dirname(target);
-  int dfd = -1;
-  if (fs.open(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY, 0, dfd) == 0) {
-    fs.fsync(dfd);
-    fs.close(dfd);
-  }
+  sync_dir(fs, path_dirname(target));
 }
 
 bool path_exists(const std::string& path) {
@@ -294,6 +353,84 @@ void make_dirs(const std::string& path, mode_t mode) {
 
 void remove_file(const std::string& path) {
   check(file_system().unlink(path), "unlink", path);
+}
+
+void write_new_file(const std::string& path, std::string_view data) {
+  FileSystem& fs = file_system();
+  int fd = -1;
+  check(fs.open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, fd), "open", path);
+  try {
+    Descriptor d(fs, fd);
+    write_all(fs, fd, data, path);
+    check(d.close(), "close", path);
+  } catch (...) {
+    fs.unlink(path);
+    throw;
+  }
+}
+
+std::string system_temp_dir() {
+  const char* t = std::getenv("TMPDIR");
+  return t != nullptr && t[0] == '/' ? t : "/tmp";
+}
+
+PrivateDir::PrivateDir(const std::string& base) {
+  std::string templ = (base.empty() ? system_temp_dir() : base) + "/vemmo-XXXXXX";
+  check(file_system().mkdtemp(templ), "mkdtemp", templ);
+  path_ = templ;
+}
+
+PrivateDir::~PrivateDir() {
+  FileSystem& fs = file_system();
+  std::vector<std::string> names;
+  if (fs.list_dir(path_, names) == 0)
+    for (const auto& n : names) fs.unlink(file(n));
+  fs.rmdir(path_);
+}
+
+PendingOutput::PendingOutput(const std::string& target, const std::string& ext) : target_(target) {
+  FileSystem& fs = file_system();
+  if (target.empty()) throw FileError(ENOENT, "open", target);
+  // Made here, so that no one can put a link under the name before the program writes it.
+  for (int attempt = 0;; ++attempt) {
+    path_ = temp_name(target, ext);
+    int fd = -1;
+    int err = fs.open(path_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, fd);
+    if (err == 0) {
+      fs.close(fd);
+      return;
+    }
+    if (err != EEXIST || attempt == 16) throw FileError(err, "open", path_);
+  }
+}
+
+PendingOutput::~PendingOutput() {
+  if (!committed_) file_system().unlink(path_);
+}
+
+void PendingOutput::commit() {
+  FileSystem& fs = file_system();
+  struct stat st {};
+  mode_t mode = new_file_mode();
+  if (fs.lstat(target_, st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw FileError(EISDIR, "open", target_);
+    if (S_ISREG(st.st_mode)) {
+      check(fs.access(target_, W_OK), "open", target_);
+      mode = st.st_mode & 07777;
+    } else if (!S_ISLNK(st.st_mode)) {
+      // A device or a pipe: renaming over it would replace it.
+      throw FileError(EINVAL, "open", target_);
+    }
+  }
+  int fd = -1;
+  check(fs.open(path_, O_RDONLY | O_NOFOLLOW, 0, fd), "open", path_);
+  Descriptor d(fs, fd);
+  check(fs.fchmod(fd, mode), "fchmod", path_);
+  check(fs.fsync(fd), "fsync", path_);
+  check(d.close(), "close", path_);
+  check(fs.rename(path_, target_), "rename", target_);
+  committed_ = true;
+  sync_dir(fs, path_dirname(target_));
 }
 
 std::string path_dirname(const std::string& path) {

@@ -30,12 +30,16 @@ class FileSystem {
   virtual int open(const std::string& path, int flags, mode_t mode, int& fd);
   virtual int write(int fd, const char* data, std::size_t n, std::size_t& written);
   virtual int read(int fd, char* buf, std::size_t n, std::size_t& got);
+  virtual int pread(int fd, char* buf, std::size_t n, off_t offset, std::size_t& got);
   virtual int fsync(int fd);
   virtual int fchmod(int fd, mode_t mode);
   virtual int close(int fd);
   virtual int rename(const std::string& from, const std::string& to);
   virtual int unlink(const std::string& path);
   virtual int mkdir(const std::string& path, mode_t mode);
+  // mkdtemp(3): the template's trailing XXXXXX are replaced by the name of the folder made.
+  virtual int mkdtemp(std::string& templ);
+  virtual int rmdir(const std::string& path);
   virtual int stat(const std::string& path, struct stat& st);
   virtual int lstat(const std::string& path, struct stat& st);
   virtual int access(const std::string& path, int mode);
@@ -62,6 +66,16 @@ inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
 
 // The whole content of a regular file. Throws FileError.
 std::string read_file(const std::string& path);
+
+// The first and the last bytes of a regular file (never read through a link), for a look at
+// its header and trailer without reading all of it.
+struct FileEnds {
+  std::string head;  // at most n bytes from the start
+  std::string tail;  // at most n bytes up to the end
+  off_t size = 0;
+};
+// Throws FileError.
+FileEnds read_file_ends(const std::string& path, std::size_t n);
 
 // How replace_file treats what it finds under the name.
 enum class Replace {
@@ -95,6 +109,52 @@ void make_dir(const std::string& path, mode_t mode = 0777);
 void make_dirs(const std::string& path, mode_t mode = 0777);
 // Throws FileError.
 void remove_file(const std::string& path);
+
+// Writes a file that must not exist yet (never through a link), readable by its owner only; a
+// failure leaves nothing behind. Throws FileError.
+void write_new_file(const std::string& path, std::string_view data);
+
+// The system's temporary folder: TMPDIR when it holds an absolute path, else /tmp.
+std::string system_temp_dir();
+
+// A folder only its owner can enter (mkdtemp, 0700) for the intermediate files of one command;
+// it is removed with the files in it when the object ends, whatever happened meanwhile.
+class PrivateDir {
+ public:
+  // Made in `base` (the system's temporary folder when empty). Throws FileError.
+  explicit PrivateDir(const std::string& base = "");
+  ~PrivateDir();
+  PrivateDir(const PrivateDir&) = delete;
+  PrivateDir& operator=(const PrivateDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// A new empty file beside a target, under a name no one can foresee that ends in `ext`, for an
+// external program to write the target's next content into (the programs choose their output
+// format by the extension). Unless committed, it is removed when the object ends.
+class PendingOutput {
+ public:
+  // Throws FileError when the file cannot be made (the target's folder cannot be written).
+  PendingOutput(const std::string& target, const std::string& ext);
+  ~PendingOutput();
+  PendingOutput(const PendingOutput&) = delete;
+  PendingOutput& operator=(const PendingOutput&) = delete;
+  const std::string& path() const { return path_; }
+  // Puts the written file in the target's place: it takes the permissions of the file it
+  // replaces (of a new file when there is none), reaches the disk, and is renamed to exactly
+  // the target's name. A link at that name is replaced, never written through; a folder or
+  // another special file there, or a file that may not be written, is refused. Throws FileError.
+  void commit();
+
+ private:
+  std::string target_;
+  std::string path_;
+  bool committed_ = false;
+};
 
 // Path parts, as the file dialogs need them.
 std::string path_dirname(const std::string& path);   // "" when the path has no folder part

@@ -3,8 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,23 +32,44 @@ bool have(const char* program) {
   return !which(program, path ? path : "").empty();
 }
 
-// The temporary files the outputs leave beside the executable (none, when all goes well).
-std::vector<std::string> temp_files() {
-  std::vector<std::string> out;
-  static const std::regex re("tmp_[0-9]{6}_[0-9]{8}_(\\.(eps|EPS))?");
-  for (const auto& e : fs::directory_iterator(PrintOutput::temp_folder()))
-    if (std::regex_match(e.path().filename().string(), re)) out.push_back(e.path().string());
-  return out;
+// The full path of a program on the usual PATH, for wrappers that run it.
+std::string real(const char* program) {
+  return which(program, "/usr/local/bin:/usr/bin:/bin");
 }
 
 class PrintOutputTest : public testing::DialogTest {
  protected:
+  // The outputs make their private folders in the system's temporary folder: here, a folder of
+  // this test, so that what they leave behind can be seen.
+  void SetUp() override {
+    DialogTest::SetUp();
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) old_tmpdir_ = old;
+    had_tmpdir_ = old != nullptr;
+    setenv("TMPDIR", tmp_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (had_tmpdir_) {
+      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    DialogTest::TearDown();
+  }
   void begin(bool inkscape = true, bool poster = true) {
     Chkres c = testing::linux_chkres();
     c.inkscape = inkscape;
     c.poster = poster;
     start(c);
-    for (const auto& f : temp_files()) fs::remove(f);
+  }
+  // The intermediate folders and the unfinished outputs left behind (none, whatever happened).
+  std::vector<std::string> leftovers() {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(tmp_.path()))
+      if (e.path().filename().string().rfind("vemmo-", 0) == 0) out.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+      if (e.path().filename().string().rfind(".vemmo-", 0) == 0) out.push_back(e.path());
+    return out;
   }
   void open_sample() {
     write_document(dir_ / "a.sav", testing::sample_entries(), testing::sample_settings());
@@ -69,6 +90,18 @@ class PrintOutputTest : public testing::DialogTest {
       if (next) next();
     });
   }
+  // The same for a name that exists: the dialog's question whether to replace it is answered Yes.
+  void choose_existing_file(const std::string& file, std::function<void()> next = {}) {
+    const std::string top = ".__tk_filedialog";
+    when_shown(top, [this, top, file, next] {
+      when_shown(top + ".__tk__messagebox", [this, top] {
+        tk().call({top + ".__tk__messagebox.yes", "invoke"});
+      });
+      fill(top + ".contents.f2.ent", file);
+      tk().call({top + ".contents.f2.ok", "invoke"});
+      if (next) next();
+    });
+  }
   // The sheet counts typed into the next page-count dialog, then OK.
   void choose_pages(const std::string& down, const std::string& across) {
     drive_dialog("分割枚数指定", [this, down, across](const std::string& top) {
@@ -82,18 +115,13 @@ class PrintOutputTest : public testing::DialogTest {
     for (const auto& m : message_boxes) out.push_back(m.title + "/" + m.message);
     return out;
   }
-  std::string temp_message() {
-    return "SVG出力/" + PrintOutput::temp_folder() + "/tmp_NNNNNN_NNNNNNNN_に出力しました。";
-  }
-  // Message texts with the digits of temporary names hidden.
-  std::vector<std::string> shown() {
-    std::vector<std::string> out;
-    static const std::regex digits("/tmp_[0-9]{6}_[0-9]{8}_");
-    for (auto t : texts()) out.push_back(std::regex_replace(t, digits, "/tmp_NNNNNN_NNNNNNNN_"));
-    return out;
-  }
 
   testing::TempDir dir_{"vemmo print"};
+
+ private:
+  testing::TempDir tmp_{"vemmo tmp"};
+  std::string old_tmpdir_;
+  bool had_tmpdir_ = false;
 };
 
 TEST_F(PrintOutputTest, CommandsForEachInkscapeVersion) {
@@ -108,19 +136,9 @@ TEST_F(PrintOutputTest, CommandsForEachInkscapeVersion) {
   EXPECT_EQ(PrintOutput::inkscape_args(1, "eps", "t", "t.eps"),
             (V{"inkscape", "t", "--export-type=eps", "--export-filename=t.eps"}));
   EXPECT_EQ(PrintOutput::inkscape_args(1, "", "a b.svg", ""), (V{"inkscape", "a b.svg"}));
+  // 2 sheets down, 3 across: poster reads width × height.
   EXPECT_EQ(PrintOutput::poster_args(2, 3, "t.eps", "o p.ps"),
-            (V{"poster", "-p2x3A4", "t.eps", "-oo p.ps"}));
-  // 9:05:07 on 31 January 2031.
-  std::tm tm{};
-  tm.tm_year = 131;
-  tm.tm_mon = 0;
-  tm.tm_mday = 31;
-  tm.tm_hour = 9;
-  tm.tm_min = 5;
-  tm.tm_sec = 7;
-  tm.tm_isdst = -1;
-  EXPECT_EQ(PrintOutput::temp_svg_name("/w", std::mktime(&tm)), "/w/tmp_070509_31012031_");
-  EXPECT_EQ(PrintOutput::temp_folder(), program_dir());
+            (V{"poster", "-p3x2A4", "t.eps", "-oo p.ps"}));
   EXPECT_EQ(run_and_wait({"no-such-program-vemmo"}), 1);
   EXPECT_EQ(run_and_wait({"sh", "-c", "echo out; echo err >&2; exit 3"}), 3);
   // A helper left running with the output still open does not hold the wait.
@@ -138,10 +156,9 @@ TEST_F(PrintOutputTest, PdfThroughInkscapeWithAnAwkwardName) {
   answer_error_boxes();
   ed().ops.at("pdfout")();
   update();
-  EXPECT_EQ(shown(),
-            (std::vector<std::string>{temp_message(), "PDF出力/" + pdf + "に出力しました。"}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{"PDF出力/" + pdf + "に出力しました。"}));
   ASSERT_TRUE(fs::exists(pdf));
-  EXPECT_TRUE(temp_files().empty());
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
   testing::TempDir work;
   auto r = testing::run({"pdftotext", pdf, work / "a.txt"}, work);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -160,9 +177,9 @@ TEST_F(PrintOutputTest, InkscapeMissingAtRunTime) {
   answer_error_boxes();
   ed().ops.at("pdfout")();
   update();
-  EXPECT_EQ(shown(), (std::vector<std::string>{temp_message(), "エラー/PDF出力に失敗しました。"}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{"エラー/PDF出力に失敗しました。"}));
   EXPECT_FALSE(fs::exists(pdf));
-  EXPECT_TRUE(temp_files().empty());
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
 
   // Opening in Inkscape cannot start it either; the SVG chosen for it stays.
   message_boxes.clear();
@@ -289,8 +306,7 @@ TEST_F(PrintOutputTest, SplitPostScriptOverSixSheets) {
   answer_error_boxes();
   ed().ops.at("psout")();
   update();
-  EXPECT_EQ(shown(),
-            (std::vector<std::string>{temp_message(), "メッセージ/" + ps + "に出力しました。"}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{"メッセージ/" + ps + "に出力しました。"}));
   ASSERT_TRUE(fs::exists(ps));
   std::string text = read_all(ps);
   size_t pages = 0;
@@ -298,7 +314,7 @@ TEST_F(PrintOutputTest, SplitPostScriptOverSixSheets) {
        p = text.find("\n%%Page: ", p + 1))
     ++pages;
   EXPECT_EQ(pages, 6u);
-  EXPECT_TRUE(temp_files().empty());
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 TEST_F(PrintOutputTest, SplitPostScriptFailures) {
@@ -309,13 +325,13 @@ TEST_F(PrintOutputTest, SplitPostScriptFailures) {
   {
     // Inkscape there, poster not: the EPS was made and goes with the SVG.
     testing::ToolDir tools("no_poster", /*only_these=*/true);
-    fs::create_symlink(which("inkscape", "/usr/local/bin:/usr/bin:/bin"), tools.file("inkscape"));
+    fs::create_symlink(real("inkscape"), tools.file("inkscape"));
     choose_file(ps, [this] { choose_pages("1", "2"); });
     answer_error_boxes();
     ed().ops.at("psout")();
     update();
-    EXPECT_EQ(shown(), (std::vector<std::string>{temp_message(), "エラー/ps出力に失敗しました。"}));
-    EXPECT_TRUE(temp_files().empty());
+    EXPECT_EQ(texts(), (std::vector<std::string>{"エラー/ps出力に失敗しました。"}));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
   }
   {
     testing::ToolDir tools("no_tools", /*only_these=*/true);
@@ -323,11 +339,93 @@ TEST_F(PrintOutputTest, SplitPostScriptFailures) {
     choose_file(ps, [this] { choose_pages("3", "1"); });
     ed().ops.at("psout")();
     update();
-    EXPECT_EQ(shown(),
-              (std::vector<std::string>{temp_message(), "エラー/EPS出力に失敗しました。"}));
-    EXPECT_TRUE(temp_files().empty());
+    EXPECT_EQ(texts(), (std::vector<std::string>{"エラー/EPS出力に失敗しました。"}));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
   }
   EXPECT_FALSE(fs::exists(ps));
+}
+
+// The SVG handed to Inkscape goes in a folder only the user can enter, made anew for the output
+// and removed afterwards: a link planted under a name the output could be expected to use (the
+// clock's, beside the program) is never written through, and only the PDF is announced.
+TEST_F(PrintOutputTest, IntermediateFilesArePrivateAndNeverFollowLinks) {
+  if (!have("inkscape")) GTEST_SKIP() << "inkscape missing";
+  begin();
+  open_sample();
+  const std::string victim = dir_ / "victim.txt";
+  testing::write_all(victim, "the user's own file\n");
+  std::vector<std::string> planted;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 2; t < now + 60; ++t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char name[64];
+    std::strftime(name, sizeof name, "/tmp_%S%M%H_%d%m%Y_", &tm);
+    planted.push_back(program_dir() + name);
+    fs::create_symlink(victim, planted.back());
+  }
+  // Inkscape, noting the modes of the folder and of the SVG it is handed.
+  testing::ToolDir tools("inkscape_private");
+  tools.add("inkscape",
+            "if [ \"$1\" != --version ]; then\n"
+            "  stat -c %a \"$(dirname \"$1\")\" \"$1\" >> \"" +
+                tools.file("modes") + "\"\n  dirname \"$1\" > \"" + tools.file("dir") +
+                "\"\nfi\n"
+                "exec \"" +
+                real("inkscape") + "\" \"$@\"\n");
+  const std::string pdf = dir_ / "a.pdf";
+  choose_file(pdf);
+  answer_error_boxes();
+  ed().ops.at("pdfout")();
+  update();
+  for (const auto& link : planted) fs::remove(link);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"PDF出力/" + pdf + "に出力しました。"}));
+  EXPECT_EQ(read_all(victim), "the user's own file\n");
+  EXPECT_EQ(tools.read("modes"), "700\n600\n");
+  std::string folder = tools.read("dir");
+  ASSERT_FALSE(folder.empty());
+  folder.pop_back();
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(read_all(pdf).rfind("%PDF-", 0), 0u);
+}
+
+// A full disk cuts a program's output short while the program still ends with success: the
+// file already under the chosen name stays as it was, nothing is left behind and the failure is
+// told. The disk is full for the program alone: a file size limit of 2 KB, whose signal it
+// ignores, so that its writes fail as on a full disk.
+TEST_F(PrintOutputTest, FullDiskKeepsThePreviousFile) {
+  if (!have("inkscape") || !have("poster")) GTEST_SKIP() << "inkscape or poster missing";
+  begin();
+  open_sample();
+  struct Case {
+    const char* op;
+    const char* program;  // the one that finds the disk full
+    std::string target;
+    std::string message;
+  } cases[] = {
+      {"pdfout", "inkscape", dir_ / "a.pdf", "エラー/PDF出力に失敗しました。"},
+      {"psout", "poster", dir_ / "a.ps", "エラー/ps出力に失敗しました。"},
+      {"psout", "inkscape", dir_ / "a.ps", "エラー/EPS出力に失敗しました。"},
+  };
+  answer_error_boxes();
+  for (const auto& c : cases) {
+    message_boxes.clear();
+    const std::string previous = "%!PS previous\n%%EOF\n";
+    testing::write_all(c.target, previous);
+    testing::ToolDir tools("full_disk");
+    tools.add(c.program, "trap '' XFSZ\nulimit -f 4\nexec \"" + real(c.program) + "\" \"$@\"\n");
+    if (std::string(c.op) == "psout") {
+      choose_existing_file(c.target, [this] { choose_pages("2", "1"); });
+    } else {
+      choose_existing_file(c.target);
+    }
+    ed().ops.at(c.op)();
+    update();
+    EXPECT_EQ(texts(), std::vector<std::string>{c.message}) << c.program << " " << c.target;
+    EXPECT_EQ(read_all(c.target), previous) << c.program << " " << c.target;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{}) << c.program << " " << c.target;
+  }
 }
 
 TEST_F(PrintOutputTest, FileMenuEntriesFollowTheEnvironment) {
@@ -428,7 +526,65 @@ TEST_F(BatchExportTest, PdfNeedsInkscape) {
   auto t = testing::run({"pdftotext", pdf, work_ / "b.txt"}, work_);
   ASSERT_EQ(t.status, 0);
   EXPECT_NE(read_all(work_ / "b.txt").find("太"), std::string::npos);
-  EXPECT_TRUE(temp_files().empty());
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// Inkscape is handed a new name ending in .pdf beside the target, and the result takes exactly
+// the name asked for: report.pdf beside it is never touched. Cut short by a full disk (a file
+// size limit for Inkscape alone), the output fails with exit 1 and the previous file stays.
+TEST_F(BatchExportTest, PdfTakesExactlyTheNameGiven) {
+  if (!have("inkscape")) GTEST_SKIP() << "inkscape missing";
+  begin();
+  const std::string sav = recoloured_sample();
+  const std::string v2 = dir_ / "report.v2", pdf = dir_ / "report.pdf";
+  testing::write_all(v2, "previous\n");
+  testing::write_all(pdf, "another file\n");
+  {
+    testing::ToolDir tools("batch_full_disk");
+    tools.add("inkscape", "trap '' XFSZ\nulimit -f 4\nexec \"" + real("inkscape") + "\" \"$@\"\n");
+    auto r = doc({"pdf", sav, v2});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "PDF出力に失敗しました。\n");
+    EXPECT_EQ(read_all(v2), "previous\n");
+  }
+  auto r = doc({"pdf", sav, v2});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string written = read_all(v2);
+  EXPECT_EQ(written.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(written.find("%%EOF", written.size() - 8), std::string::npos);
+  EXPECT_EQ(read_all(pdf), "another file\n");
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// Text pasted from a word processor holds characters XML cannot carry (U+000B in its line
+// breaks, NUL, U+FFFE) and carriage returns: the SVG leaves the former out and keeps the latter
+// as a reference, so an XML parser reads it, the A4 PDF (drawn from the SVG) is written, and the
+// document keeps its text.
+TEST_F(BatchExportTest, PastedControlCharactersGiveWellFormedOutputs) {
+  begin();
+  auto entries = testing::sample_entries();
+  auto taro = std::dynamic_pointer_cast<Vemmo>(entries[0].obj);
+  const std::string pasted = std::string("長\n\v男\r\n\0妻", 14) + "\xef\xbf\xbe";
+  taro->zoku = pasted;
+  taro->tate_zoku = pasted;
+  const std::string sav = dir_ / "pasted.sav";
+  write_document(sav, entries, testing::sample_settings());
+  const std::string svg = dir_ / "pasted.svg";
+  auto r = doc({"svg", sav, svg});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  auto parsed = testing::run(
+      {"python3", "-c", "import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])", svg},
+      work_);
+  EXPECT_EQ(parsed.status, 0) << parsed.err;
+  const std::string text = read_all(svg);
+  EXPECT_NE(text.find(">男&#13;</text>"), std::string::npos);
+  EXPECT_NE(text.find(">妻</text>"), std::string::npos);
+  auto a4 = doc({"a4pdf", sav, dir_ / "pasted.pdf"});
+  EXPECT_EQ(a4.status, 0) << a4.out << a4.err;
+  ed().files->open_file(sav);
+  const auto* box = dynamic_cast<const Vemmo*>(ed().doc.registry.find(1)->obj.get());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->zoku, pasted);
 }
 
 }  // namespace

@@ -73,6 +73,29 @@ TEST(Escape, FourEntitiesOnly) {
   EXPECT_EQ(escape("a&b<c>d\"e'f 甲\n"), "a&amp;b&lt;c&gt;d&quot;e'f 甲\n");
 }
 
+// Pasted text may hold characters XML 1.0 cannot carry: they are left out, a carriage return
+// becomes a reference, and every other character (beyond the BMP too) stays.
+TEST(Escape, CharactersXmlCannotCarryAreLeftOut) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\vb", "ab"},
+      {std::string("a\0b", 3), "ab"},
+      {"\x01\x08\x0c\x1b\x1f", ""},
+      {"a\r\nb\tc", "a&#13;\nb\tc"},
+      {"x\xef\xbf\xbey\xef\xbf\xbfz", "xyz"},  // U+FFFE, U+FFFF
+      {"x\xed\xa0\x80y\xed\xbf\xbfz", "xyz"},  // lone surrogates
+      {"x\xc0\x80y", "xy"},                    // Tcl's form of NUL
+      {"x\xe7\x94", "x"},                      // cut short
+      {"\xff\x80甲", "甲"},                    // no UTF-8
+      {"甲\xf0\xa0\xae\xb7\xef\xbf\xbd\x7f",
+       "甲\xf0\xa0\xae\xb7\xef\xbf\xbd\x7f"},  // 𠮷, U+FFFD, DEL
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(escape(in), want) << in;
+  Element t("text");
+  t.set("font-family", "IPA\v明朝");
+  t.text = "長\v男\r";
+  EXPECT_EQ(text_of(t), "<text font-family=\"IPA明朝\">長男&#13;</text>");
+}
+
 TEST(Shapes, ElementsAndTheirAttributes) {
   const std::pair<Element, const char*> cases[] = {
       {segment_to_line({1, 2, 3, 4.5}), R"(<line x1="1.0" y1="2.0" x2="3.0" y2="4.5"/>)"},
