@@ -314,6 +314,9 @@ TEST_F(PrintOutputTest, SplitPostScriptOverSixSheets) {
        p = text.find("\n%%Page: ", p + 1))
     ++pages;
   EXPECT_EQ(pages, 6u);
+  // 2 sheets down and 3 across hold the wide drawing upright; poster turns it on its side when
+  // its sheets are counted the other way round (3 down, 2 across).
+  EXPECT_NE(text.find("\n/do_turn false def\n"), std::string::npos);
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
