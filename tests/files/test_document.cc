@@ -514,6 +514,53 @@ TEST(SafeSave, KeepsPermissionsAndFollowsLinks) {
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// An external program's output: written under a new name beside the target, then given exactly
+// the target's name and permissions; a link there is replaced, never written through; an output
+// not committed, or refused, leaves the target as it was and nothing beside it.
+TEST(PendingOutputFile, TakesTheTargetsNameOnlyWhenCommitted) {
+  TempDir dir;
+  const std::string target = dir / "report.v2", other = dir / "other.pdf";
+  write_all(target, "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  write_all(other, "other");
+  auto entries = [&] { return std::distance(fs::directory_iterator(dir.path()), {}); };
+  {
+    PendingOutput out(target, ".pdf");
+    EXPECT_EQ(out.path().substr(out.path().size() - 4), ".pdf");
+    EXPECT_EQ(fs::status(out.path()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    write_all(out.path(), "dropped");
+  }
+  EXPECT_EQ(read_all(target), "old");
+  EXPECT_EQ(entries(), 2);
+  {
+    PendingOutput out(target, ".pdf");
+    write_all(out.path(), "new");
+    out.commit();
+  }
+  EXPECT_EQ(read_all(target), "new");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::remove(target);
+  fs::create_symlink(other, target);
+  {
+    PendingOutput out(target, ".ps");
+    write_all(out.path(), "linked");
+    out.commit();
+  }
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(read_all(target), "linked");
+  EXPECT_EQ(read_all(other), "other");
+  fs::remove(target);
+  fs::create_directory(target);
+  {
+    PendingOutput out(target, ".ps");
+    EXPECT_THROW(out.commit(), FileError);
+  }
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_EQ(entries(), 2);
+}
+
 TEST(SafeSave, ANameThatFillsTheLimitCanBeSaved) {
   TempDir dir;
   std::string name;
