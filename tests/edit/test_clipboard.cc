@@ -15,6 +15,7 @@
 #include "objects/line_dialogs.h"
 #include "objects/line_ui.h"
 #include "objects/memo_ui.h"
+#include "objects/route.h"
 #include "objects/vemmo_dialog.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/test_files.h"
@@ -57,6 +58,22 @@ class ClipboardTest : public EditorTest {
   }
 
   std::shared_ptr<Vemmo> box(Absid aid) { return ed().boxes->find(aid); }
+  static Rect rect_of(const Vemmo& b) { return {b.kukei[0], b.kukei[1], b.kukei[2], b.kukei[3]}; }
+  // A registered memo with its texts drawn, its first column at (x, y).
+  std::shared_ptr<MemoText> place_memo(double x, double y, const std::string& text) {
+    auto m = std::make_shared<MemoText>();
+    m->coords = {x, y};
+    m->memo = text;
+    m->tatememo = Columns{true, memotatenaka(m->memo)};
+    m->empty = false;
+    m->set_font_size_style(ed().doc.tatefont);
+    m->absid = ed().doc.registry.getabsid();
+    ed().memos->memo_show(*m);
+    ed().memos->set_tag_bind(*m);
+    ed().doc.registry.append(m, 0, m->absid);
+    update();
+    return m;
+  }
   const UndoStack& stack() { return ed().undolist; }
 
   std::shared_ptr<Vemmo> styled_box(const Cell& cell, const Texts& t, const BoxStyleRecord& style) {
@@ -631,6 +648,144 @@ TEST_F(RealInputTest, CopyAndPasteStyleOnlyThroughTheMenusWithThePointer) {
   expect_shows(*pasted, Texts{}, sa, "style only");
   EXPECT_EQ(stack().top().op, "PASTE");
   EXPECT_EQ(tk().str({"grab", "current"}), "");
+}
+
+// With the sheet scrolled, each context menu acts where the pointer is: the pointer's window
+// position is turned into a sheet position. The view is scrolled by two columns and two rows,
+// so that a window position taken for a sheet position lies in another free cell.
+TEST_F(RealInputTest, OnAScrolledSheetTheMenusActWhereThePointerIs) {
+  start_counting();
+  tk().call({"bind", Editor::canvas_path, "<ButtonRelease-1>", "+" + counter_});
+  auto source = styled_box(cell_of(0, 0), Texts{"長男", "山田太郎", "", "", ""}, distinct_style());
+  ed().cur_insta = source;
+  choose(Editor::popup_menu, "コピー");
+  auto box = place_box(cell_of(6, 3));
+  auto husband = place_box(cell_of(8, 4)), wife = place_box(cell_of(9, 4));
+  auto marriage = ed().lines->make_line(
+      "fuhu", calclinecoords("fuhu", LineTarget::box(husband->absid, rect_of(*husband)),
+                             LineTarget::box(wife->absid, rect_of(*wife))));
+  marriage->frtoids = {husband->absid, wife->absid};
+  husband->addlineid(marriage->absid);
+  wife->addlineid(marriage->absid);
+  ed().doc.registry.append(marriage, marriage->lineid, marriage->absid);
+  const auto route = canvas().coords(std::to_string(marriage->lineid));
+  ASSERT_EQ(route.size(), 4u);
+  auto memo = place_memo(cell_of(8, 3)[2] - 20.0, cell_of(8, 3)[1] + 20.0, "メモ");
+  const auto memo_box = canvas().bbox(std::to_string(memo->absid) + "memo");
+  ASSERT_EQ(memo_box.size(), 4u);
+  ASSERT_LT(memo_box[2] + 3, cell_of(8, 3)[2]);
+  auto below = place_box(cell_of(4, 5));  // the row inserted at its top line pushes it down
+  const Cell free_cell = cell_of(4, 3);
+
+  const double sx = 2 * xttl, sy = 2 * yttl;
+  tk().call({Editor::canvas_path, "xview", "moveto", sx / ed().doc.xmax});
+  tk().call({Editor::canvas_path, "yview", "moveto", sy / ed().doc.ymax});
+  update();
+  ASSERT_EQ(canvas().canvasx(0), sx);
+  ASSERT_EQ(canvas().canvasy(0), sy);
+  ASSERT_GT(tk().integer({"winfo", "width", Editor::canvas_path}), route[2] - sx + 10);
+  ASSERT_GT(tk().integer({"winfo", "height", Editor::canvas_path}), below->kukei[1] - sy + 10);
+
+  const std::string row_menu = Editor::onerow_pop_menu;
+  auto shown = [&] {
+    std::vector<std::string> out;
+    for (const std::string m : {Editor::popup_menu, Editor::paste_menu, Editor::memo_pop_menu,
+                                Editor::line_pop_menu, Editor::onerow_pop_menu})
+      if (tk().integer({"winfo", "ismapped", m})) out.push_back(m);
+    return out;
+  };
+  const size_t objects = ed().doc.registry.size();
+  struct Case {
+    const char* where;
+    double x, y;
+    int button;
+    std::vector<std::string> menus;                         // posted by the click
+    std::vector<std::pair<std::string, std::string>> path;  // the entries then chosen
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"free cell",
+       free_cell[0] + 40.0,
+       free_cell[1] + 75.0,
+       3,
+       {Editor::paste_menu},
+       {{Editor::paste_menu, "貼り付け"}, {kCellPaste, "スタイル付き"}},
+       [&] {
+         ASSERT_EQ(ed().doc.registry.size(), objects + 1);
+         auto pasted = std::dynamic_pointer_cast<Vemmo>(ed().doc.registry.entries().back().obj);
+         ASSERT_TRUE(pasted);
+         EXPECT_EQ(pasted->kukei, (std::vector<double>(free_cell.begin(), free_cell.end())));
+         EXPECT_EQ(canvas().coords(std::to_string(pasted->kuid)), pasted->kukei);
+         EXPECT_EQ(pasted->name, "山田太郎");
+       }},
+      {"box",
+       box->kukei[0] + 8,
+       box->kukei[1] + 8,
+       3,
+       {Editor::popup_menu},
+       {{Editor::popup_menu, "削除"}},
+       [&] {
+         EXPECT_FALSE(ed().doc.registry.find(box->absid));
+         EXPECT_EQ(ed().doc.registry.size(), objects);
+       }},
+      {"beside a memo", memo_box[2] + 3, (memo_box[1] + memo_box[3]) / 2, 3, {}, {}, [] {}},
+      {"memo",
+       (memo_box[0] + memo_box[2]) / 2,
+       (memo_box[1] + memo_box[3]) / 2,
+       3,
+       {Editor::memo_pop_menu},
+       {{Editor::memo_pop_menu, "削除"}},
+       [&] { EXPECT_FALSE(ed().doc.registry.find(memo->absid)); }},
+      {"marriage line",
+       (route[0] + route[2]) / 2,
+       route[1],
+       3,
+       {Editor::line_pop_menu},
+       {{Editor::line_pop_menu, "削除"}},
+       [&] {
+         EXPECT_FALSE(ed().doc.registry.find(marriage->absid));
+         EXPECT_TRUE(husband->lineids.empty());
+       }},
+      {"row line",
+       cell_of(7, 5)[2] + 40.0,
+       below->kukei[1],
+       1,
+       {row_menu},
+       {{row_menu, "１行挿入"}},
+       [&] {
+         const Cell next = cell_of(4, 6);
+         const std::vector<double> moved{below->kukei[0], double(next[1]), below->kukei[2],
+                                         double(next[3])};
+         EXPECT_EQ(canvas().coords(std::to_string(below->kuid)), moved);
+         EXPECT_EQ(below->kukei, moved);
+         EXPECT_EQ(canvas().coords(std::to_string(husband->kuid)), husband->kukei);
+         EXPECT_EQ(husband->kukei[1], cell_of(8, 4)[1]);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    auto [px, py] = screen(c.x, c.y);
+    pointer_to(px, py);
+    const int seen = releases_;
+    xdotool({"click", std::to_string(c.button)});
+    wait_for([&] { return releases_ > seen; }, "the release never reached the sheet");
+    update();
+    const auto menus = shown();
+    EXPECT_EQ(menus, c.menus);
+    if (menus != c.menus) {
+      close_menus();
+      for (const auto& m : menus) tk().call({"::tk::MenuUnpost", m});
+      update();
+      continue;
+    }
+    for (const auto& [menu, label] : c.path) real_choose(menu, label);
+    wait_for([&] { return shown().empty(); }, "a menu stayed posted");
+    update();
+    c.check();
+  }
+  EXPECT_EQ(tk().str({"grab", "current"}), "");
+  EXPECT_EQ(canvas().canvasx(0), sx);  // nothing scrolled the view meanwhile
+  EXPECT_EQ(canvas().canvasy(0), sy);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/files/hostile_cases.h"
 #include "tests/files/sample_document.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/test_files.h"
 
 extern char** environ;
@@ -361,6 +362,31 @@ TEST_F(DocFilesTest, AFailedSaveKeepsTheOldFileAndTheFlag) {
   expect_message("セーブエラー", "データ保存に失敗しました");
   EXPECT_TRUE(ed().is_modified());
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// A document file the user may read but not write, in a folder that takes new files: the
+// save must not put a new file in its place.
+TEST_F(DocFilesTest, SavingOverAReadOnlyFileIsRefused) {
+  begin();
+  const std::string a = sample_file();
+  files().open_file(a);
+  place_box(cell_of(5, 5));
+  ed().set_modified();
+  const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(a, read_only);
+  fs::permissions(dir_, fs::perms::all);
+  const std::string before = read_all(a);
+  {
+    testing::OrdinaryUser user;
+    answer_message_box("ok");
+    ed().ops.at("saveover")();
+  }
+  expect_message("セーブエラー", "データ保存に失敗しました");
+  EXPECT_TRUE(ed().is_modified());
+  EXPECT_TRUE(read_all(a) == before) << "the file was replaced";
+  EXPECT_EQ(fs::status(a).permissions() & fs::perms::all, read_only);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1);  // no file left beside it
+  EXPECT_EQ(files().filepathname(), a);
 }
 
 TEST_F(DocFilesTest, RefusedFilesLeaveTheOpenDocumentUntouched) {

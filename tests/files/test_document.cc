@@ -374,6 +374,65 @@ TEST(DocumentFile, LinksToObjectsOfTheWrongKindAreDropped) {
   EXPECT_FALSE(dynamic_cast<MemoText&>(*d.vemmolist[4].obj).boxid);
 }
 
+// A number that names no object is never taken for the object numbered next above it: the
+// sample with a memo (10), a line (12) and a box (14) added above the gaps 9, 11 and 13.
+TEST(DocumentFile, LinksToAMissingObjectBelowALargerOneAreDangling) {
+  auto entries = sample_entries();
+  auto memo = testing::sample_memo(10, {700, 60}, "別", Columns{true, {"別"}});
+  auto line = std::make_shared<Setsuzoku>();
+  line->absid = 12;
+  line->twoof = "fuhu";
+  line->frtoids = {2, 4};
+  line->linecoords = {410, 125, 470, 125};
+  line->lineid = 20;
+  auto box = testing::sample_box(14, {610, 50, 690, 200}, 21);
+  entries.insert(entries.end(), {{memo, 0, 10}, {line, 20, 12}, {box, 21, 14}});
+  const Value base = document_value(entries, sample_settings());
+  auto with = [&](std::size_t entry, const char* field, Value v) {
+    Value doc = base;
+    fields_of(doc, entry).set(field, std::move(v));
+    return doc;
+  };
+  auto taro = [](const LoadedDocument& d) -> const Vemmo& {
+    return dynamic_cast<const Vemmo&>(*d.vemmolist[0].obj);
+  };
+  struct Case {
+    const char* name;
+    Value doc;
+    std::function<void(const LoadedDocument&)> check;  // none: the file is refused
+  };
+  const Case cases[] = {
+      {"a box's lineids", with(0, "lineids", ints({3, 11})),
+       [&](const LoadedDocument& d) { EXPECT_EQ(taro(d).lineids, (std::vector<Absid>{3})); }},
+      {"a box's memoids", with(0, "memoids", ints({5, 9})),
+       [&](const LoadedDocument& d) { EXPECT_EQ(taro(d).memoids, (std::vector<Absid>{5})); }},
+      {"a line's lineids", with(2, "lineids", ints({6, 11})),
+       [](const LoadedDocument& d) {
+         EXPECT_EQ(dynamic_cast<const Setsuzoku&>(*d.vemmolist[2].obj).lineids,
+                   (std::vector<Absid>{6}));
+       }},
+      {"a memo's boxid", with(4, "boxid", Value(13)),
+       [](const LoadedDocument& d) {
+         EXPECT_FALSE(dynamic_cast<const MemoText&>(*d.vemmolist[4].obj).boxid);
+       }},
+      {"a line's frtoids", with(2, "frtoids", ints({1, 13})), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.check) {
+      expect_wrong_shape(c.doc);
+      continue;
+    }
+    LoadedDocument d = loads_document(pickle_dumps(c.doc));
+    ASSERT_EQ(d.vemmolist.size(), 10u);
+    c.check(d);
+  }
+  // The additions alone load as they are: each case differs from it in its one link.
+  LoadedDocument d = loads_document(pickle_dumps(base));
+  EXPECT_EQ(taro(d).lineids, (std::vector<Absid>{3}));
+  EXPECT_EQ(dynamic_cast<const MemoText&>(*d.vemmolist[4].obj).boxid, std::optional<Absid>(1));
+}
+
 TEST(DocumentFile, OneKeepForManyMemosStaysItsBytes) {
   // A snapshot whose copies fill the reader's allowance, shared by two hundred memos.
   List wide;

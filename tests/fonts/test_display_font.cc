@@ -13,6 +13,7 @@
 #include "tests/fonts/font_config.h"
 #include "tests/objects/dialog_testing.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/test_files.h"
 #include "text/tategaki.h"
 
@@ -359,6 +360,53 @@ TEST_F(DisplayFontTest, RegisteringWritesTheSettingsFileOrSaysItCannot) {
                                {"初期フォント", picked + "を初期フォントとして登録しました"}}));
   EXPECT_EQ(ed().doc.tatefont, picked) << "the font stays chosen for this run";
   EXPECT_EQ(ed().undolist.size(), 2u);
+}
+
+// A working folder that cannot be written: the font registered from the menu goes to the
+// per-user folder, and the next start reads it from there.
+TEST_F(DisplayFontTest, AFolderThatCannotBeWrittenKeepsTheRegisteredFontPerUser) {
+  namespace fs = std::filesystem;
+  TempDir config("vemmo_config");
+  struct Env {
+    std::optional<std::string> old;
+    explicit Env(const std::string& value) {
+      if (const char* v = getenv("XDG_CONFIG_HOME")) old = v;
+      setenv("XDG_CONFIG_HOME", value.c_str(), 1);
+    }
+    ~Env() { old ? setenv("XDG_CONFIG_HOME", old->c_str(), 1) : unsetenv("XDG_CONFIG_HOME"); }
+  } env(config.path().string());
+  const fs::path cwd = fs::current_path();
+  fs::permissions(cwd, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(config.path(), fs::perms::all);  // the user's own folder takes new files
+  const std::string own = config / "vemmo_svg/vemmo_init.dic";
+
+  std::string picked;
+  {
+    OrdinaryUser user;
+    start();
+    BoxAnswers boxes(tk(), {"yes", "ok"});
+    choose("IPAGothic", &picked);
+    ed().ops.at("changedispfont")();
+    update();
+    EXPECT_EQ(boxes.seen,
+              (std::vector<Seen>{{"初期フォント", picked + "を初期フォントとして登録しますか？"},
+                                 {"初期フォント", picked + "を初期フォントとして登録しました"}}));
+  }
+  EXPECT_EQ(read_all(own), vemmodic_dumps({{"subfontname", picked}}));
+  EXPECT_FALSE(fs::exists(cwd_->file("vemmo_init.dic")));
+
+  restart_interpreter();
+  {
+    OrdinaryUser user;
+    BoxAnswers boxes(tk(), {});
+    start();
+    update();
+    EXPECT_TRUE(boxes.seen.empty());
+  }
+  EXPECT_EQ(ed().doc.tatefont, picked);
+  EXPECT_EQ(menu_label(tk()), "「" + picked + "」を変更する");
+  fs::permissions(cwd, fs::perms::owner_all);
 }
 
 TEST_F(DisplayFontTest, TheSampleFollowsTheSelectionAndTheArrowKeys) {

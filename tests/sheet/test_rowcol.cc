@@ -187,6 +187,111 @@ TEST_F(RowColTest, SixPointDetourRisesAboveTheRowAndItsHungLinesFollow) {
   EXPECT_EQ(detached(), "");
 }
 
+// Rows start at their grid line, so a hung child's top lies on one: before an insertion at the
+// child's row, or after the deletion of the row above it. The hung line still starts where it
+// did on its marriage line, whose upper run passes over the child's middle, so that a start
+// taken from the child's side would differ.
+TEST_F(RowColTest, AHungChildWhoseTopIsOnTheGridLineKeepsItsStart) {
+  start();
+  struct Case {
+    const char* name;
+    const char* mode;
+    double g;
+    int child_col, child_row;
+    Polyline hung_before, hung_after;
+  };
+  const Case cases[] = {
+      {"insertion at the child's row",
+       "RcIns",
+       280,
+       1,
+       1,
+       {300, 20, 300, 240, 230, 240, 230, 280},
+       {300, 20, 300, 470, 230, 470, 230, 510}},
+      {"insertion at the row of a child two rows down",
+       "RcIns",
+       510,
+       2,
+       2,
+       {300, 20, 300, 470, 370, 470, 370, 510},
+       {300, 20, 300, 700, 370, 700, 370, 740}},
+      {"deletion of the row between",
+       "RcRmv",
+       280,
+       2,
+       2,
+       {300, 20, 300, 470, 370, 470, 370, 510},
+       {300, 20, 300, 240, 370, 240, 370, 280}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto husband = box_at(0, 0), wife = box_at(3, 0);
+    auto child = box_at(c.child_col, c.child_row);
+    auto couple = marry(*husband, *wife);
+    auto hung = hang(*couple, *child);
+    const Polyline marriage = route(couple->absid);
+    ASSERT_EQ(route(hung->absid), c.hung_before);
+    const std::string before = picture();
+
+    rc(c.mode, "row", c.g);
+    EXPECT_EQ(box_rect(child->absid)[1], c.hung_after.back());
+    EXPECT_EQ(route(couple->absid), marriage);
+    EXPECT_EQ(route(hung->absid), c.hung_after);
+    EXPECT_EQ(obj<Setsuzoku>(hung->absid).linecoords, c.hung_after);
+    EXPECT_EQ(detached(), "");
+    undo();
+    EXPECT_EQ(picture(), before);
+    for (auto& b : {husband, wife, child}) ed().boxes->deleteme(obj<Vemmo>(b->absid));
+    ASSERT_TRUE(reg().empty());
+  }
+}
+
+// Undo puts a box's diagonals back with the box, whether it moves the items the command moved
+// or, once other items were made since, object by object.
+TEST_F(RowColTest, UndoPutsTheDiagonalsBackWithTheirBox) {
+  start();
+  struct Case {
+    const char* kind;
+    bool item_made_since;
+  };
+  const Case cases[] = {{"row", false}, {"row", true}, {"column", false}, {"column", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.item_made_since ? ", an item made since" : ""));
+    auto b = box_at(2, 1);
+    BoxLooksResult looks = b->looks();
+    looks.diagline = both_diag;
+    ed().boxes->set_style(*b, looks);
+    update();
+    // The diagonals as drawn, and as they belong: from corner to corner of the rectangle.
+    auto diagonals = [&] {
+      std::vector<tk::Coords> out;
+      for (long id : sheet().find_withtag(std::to_string(b->absid) + "diag"))
+        out.push_back(sheet().coords(id));
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    auto corner_to_corner = [&] {
+      auto r = box_rect(b->absid);
+      std::vector<tk::Coords> out{{r[0], r[3], r[2], r[1]}, {r[0], r[1], r[2], r[3]}};
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    ASSERT_EQ(diagonals(), corner_to_corner());
+    const tk::Coords at = box_rect(b->absid);
+    const std::string before = picture();
+    // The grid line at the box's top or left edge.
+    rc("RcIns", c.kind, std::string(c.kind) == "row" ? at[1] : at[0]);
+    ASSERT_NE(box_rect(b->absid), at);
+    EXPECT_EQ(diagonals(), corner_to_corner());
+    if (c.item_made_since) ed().undo->canvas_probe();
+    undo();
+    EXPECT_EQ(box_rect(b->absid), at);
+    EXPECT_EQ(diagonals(), corner_to_corner());
+    EXPECT_EQ(picture(), before);
+    ed().boxes->deleteme(obj<Vemmo>(b->absid));
+  }
+}
+
 // A box moved off the sheet's left or top edge is still in its row or column: its texts across
 // the grid line move with it, and deleting its row or column deletes it.
 TEST_F(RowColTest, BoxesBeyondTheSheetsLeftAndTopEdgesStayWhole) {

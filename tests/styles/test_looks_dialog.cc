@@ -115,6 +115,46 @@ TEST_F(LooksDialogTest, ChangedLooksReachTheBoxAndUndoReturnsThemExactly) {
   EXPECT_TRUE(ed().undolist.empty());
 }
 
+TEST_F(LooksDialogTest, OpensWithEachTextsOwnBoldAndItalic) {
+  start();
+  auto b = place_box(cell_of(1, 1), kTexts);
+  // Relationship, name, birth, death, address: {bold, italic}.
+  const std::vector<std::array<int, 2>> flags = {{1, 0}, {0, 1}, {1, 1}, {0, 0}, {0, 1}};
+  BoxStyleRecord style = b->style_record();
+  for (int i = 0; i < 5; ++i) {
+    style.texts[i].bold = flags[i][0];
+    style.texts[i].italic = flags[i][1];
+  }
+  auto stored = [&] {
+    std::vector<std::array<int, 2>> out;
+    for (const auto& t : ed().boxes->find(b->absid)->style_record().texts)
+      out.push_back({t.bold, t.italic});
+    return out;
+  };
+  b->style_from(style);
+  ed().boxes->show_chg_style(*b);
+  update();
+  ASSERT_EQ(font_of(b->absid, "zoku"), "IPA明朝 10 bold");
+  ASSERT_EQ(font_of(b->absid, "name"), "IPA明朝 12 italic");
+
+  for (const char* button : {D::cancel_button, D::ok_button}) {
+    SCOPED_TRACE(button);
+    popstyle(b, [&](const std::string& top) {
+      for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(var_of(top + D::bold_check(i)), std::to_string(flags[i][0]));
+        EXPECT_EQ(var_of(top + D::italic_check(i)), std::to_string(flags[i][1]));
+      }
+      invoke(top + button);
+    });
+    // Confirmed untouched, the box keeps every flag.
+    EXPECT_EQ(stored(), flags);
+    EXPECT_TRUE(ed().boxes->find(b->absid)->style_record() == style);
+  }
+  EXPECT_EQ(font_of(b->absid, "zoku"), "IPA明朝 10 bold");
+  EXPECT_EQ(font_of(b->absid, "name"), "IPA明朝 12 italic");
+}
+
 TEST_F(LooksDialogTest, OkWithoutChangesStillCounts) {
   start();
   auto b = place_box(cell_of(0, 0), kTexts);

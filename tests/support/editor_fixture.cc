@@ -30,11 +30,21 @@ Chkres linux_chkres() {
 }
 
 void EditorTest::SetUp() {
+  make_interpreter();
+}
+
+void EditorTest::make_interpreter() {
   interp_ = tk::Interp::create("vemmo_test");
   // An error in a callback must never vanish: the handler records it and the test fails.
   interp_->command_named("::bgerror", [this](const tk::CallArgs& a) {
     background_errors.push_back(a.size() > 0 ? a.str(0) : "?");
   });
+}
+
+void EditorTest::restart_interpreter() {
+  editor_.reset();
+  interp_.reset();
+  make_interpreter();
 }
 
 void EditorTest::TearDown() {

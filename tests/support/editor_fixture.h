@@ -27,6 +27,10 @@ class EditorTest : public ::testing::Test {
   void start(const Chkres& chkres = linux_chkres(),
              const std::function<void(Editor&)>& prepare = {});
 
+  // Ends the editor and its interpreter and makes a fresh interpreter, as the next run of the
+  // program has; start() then builds the editor anew.
+  void restart_interpreter();
+
   Editor& ed() { return *editor_; }
   tk::Interp& tk() { return *interp_; }
   tk::Canvas& canvas() { return *editor_->canvas; }
@@ -98,6 +102,8 @@ class EditorTest : public ::testing::Test {
   void close_menus();
 
  private:
+  void make_interpreter();
+
   std::unique_ptr<tk::Interp> interp_;
   std::unique_ptr<Editor> editor_;
   long event_time_ = 1000;
