@@ -64,17 +64,16 @@ int main(int argc, char** argv) {
       // and only once the window is on the screen: a notice (the document's display font)
       // must not come before the window it belongs to.
       auto& tk = *interp;
-      const std::string open = tk.command([&editor, document](const vemmo::tk::CallArgs&) {
-        editor.files->open_file(document);
-      });
-      const std::string mapped = tk.command([&tk, open](const vemmo::tk::CallArgs& a) {
-        if (a.str(0) != vemmo::Editor::root) return;  // the children's Map events come here too
-        tk.call({"bind", vemmo::Editor::root, "<Map>", ""});
-        tk.call({"after", "idle", open});
-      });
+      const std::string open = tk.command(
+          [&editor, document](const vemmo::tk::CallArgs&) { editor.files->open_file(document); });
       if (tk.integer({"winfo", "ismapped", vemmo::Editor::root})) {
         tk.call({"after", "idle", open});
       } else {
+        const std::string mapped = tk.command([&tk, open](const vemmo::tk::CallArgs& a) {
+          if (a.str(0) != vemmo::Editor::root) return;  // the children's Map events come here too
+          tk.call({"bind", vemmo::Editor::root, "<Map>", ""});
+          tk.call({"after", "idle", open});
+        });
         tk.call({"bind", vemmo::Editor::root, "<Map>", vemmo::tk::Obj{mapped, "%W"}});
       }
     }

@@ -30,8 +30,8 @@ double date_top(double box_top, double box_bottom, int date_size, std::size_t da
                 bool four_char_group, int zoku_size, std::size_t zoku_rows) {
   const int fn = px(date_size);
   const double count = static_cast<double>(date_rows);
-  const double top = four_char_group ? box_bottom - (fn * (count + 1) + fntsp)
-                                     : box_bottom - (fn * count + fntsp);
+  const double top =
+      four_char_group ? box_bottom - (fn * (count + 1) + fntsp) : box_bottom - (fn * count + fntsp);
   if (date_rows == 0 || zoku_rows == 0) return top;
   const double zoku_end = box_top + fntsp + static_cast<double>(zoku_rows) * px(zoku_size);
   if (zoku_end <= top) return top;

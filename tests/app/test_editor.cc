@@ -266,7 +266,8 @@ TEST_F(EnvironmentTest, VersionDialogShowsNameVersionAndLicenceOnly) {
     for (int r = 0; tk().integer({"winfo", "exists", top + ".body.l" + std::to_string(r) + "_0"});
          ++r) {
       const std::string row = top + ".body.l" + std::to_string(r);
-      rows.push_back({tk().str({row + "_0", "cget", "-text"}), tk().str({row + "_1", "cget", "-text"})});
+      rows.push_back(
+          {tk().str({row + "_0", "cget", "-text"}), tk().str({row + "_1", "cget", "-text"})});
     }
     // Return presses the single OK button.
     force_focus(top);

@@ -419,7 +419,8 @@ TEST_F(BatchExportTest, TheDisplayFontNoticeGoesToStandardError) {
   auto r = doc({"svg", dir_ / "g.sav", dir_ / "g.svg"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("表示用フォントを保存データのIPAゴシックに変更します。\n"), std::string::npos)
+  EXPECT_NE(r.err.find("表示用フォントを保存データのIPAゴシックに変更します。\n"),
+            std::string::npos)
       << r.err;
 }
 

@@ -81,8 +81,8 @@ TEST_F(BoxTest, AFourCharacterRelationshipAndAnEightPartDateDoNotOverlap) {
   start();
   for (int col = 0; col < 2; ++col) {
     const double x0 = 50 + 140 * col;
-    auto b = place({x0, 50, x0 + 80, 200}, {col == 0 ? "被相続人" : "長男の妻", "山田花子",
-                                            "平成29年3月31日", "", ""});
+    auto b = place({x0, 50, x0 + 80, 200},
+                   {col == 0 ? "被相続人" : "長男の妻", "山田花子", "平成29年3月31日", "", ""});
     const std::string atrb = std::to_string(b->absid) + "atrb";
     auto zoku = canvas().bbox(tk::Obj("zoku&&" + atrb));
     auto birth = canvas().bbox(tk::Obj("birth&&" + atrb));

@@ -121,8 +121,7 @@ TEST_F(MemoDialogTest, SizeDialogReturnsTheValuesUnchanged) {
     EXPECT_EQ(tk().str({top + MemoFontSize_dialog::color_button, "cget", "-text"}), "#ff0000");
     EXPECT_EQ(tk().str({top + MemoFontSize_dialog::color_button, "cget", "-background"}),
               "#ff0000");
-    EXPECT_EQ(tk().str({top + MemoFontSize_dialog::color_button, "cget", "-foreground"}),
-              "black");
+    EXPECT_EQ(tk().str({top + MemoFontSize_dialog::color_button, "cget", "-foreground"}), "black");
     const std::pair<const char*, const char*> labels[] = {
         {".body.hitem", "項　目"},  {".body.hsize", "サイズ"},    {".body.hstyle", "スタイル"},
         {".body.hcolor", "カラー"}, {".body.item", "メモ文字列"}, {".body.bold", "太字"},
