@@ -9,7 +9,6 @@
 #include "edit/undo.h"
 #include "objects/box_ui.h"
 #include "sheet/grid.h"
-#include "text/kiwaro.h"
 
 namespace vemmo {
 
@@ -103,7 +102,7 @@ void Editor::build() {
   // The display font is settled while the window is hidden; it may ask for a font.
   if (auto setup_dispfont = op("setup_dispfont")) setup_dispfont();
   doc.default_box_styles = box_init_style();
-  tk.call({"wm", "title", root, "相続関係図"});
+  set_title("相続関係図");
   tk.call({"wm", "deiconify", root});
   screenwidth = tk.integer({"winfo", "screenwidth", root});
   screenheight = tk.integer({"winfo", "screenheight", root});
@@ -479,15 +478,25 @@ void Editor::to_destroy() {
   tk.call({"destroy", root});
 }
 
+void Editor::show_title() {
+  const std::string shown = (doc.modified ? "*" : "") + title_;
+  if (shown == shown_title_) return;
+  try {
+    if (!tk.integer({"winfo", "exists", root})) return;
+    tk.call({"wm", "title", root, shown});
+    shown_title_ = shown;
+  } catch (const tk::TclError&) {
+    // The window is being closed: there is no title to show.
+  }
+}
+
 void Editor::keep_open_notice() {
   tk::show_error(tk, "バックアップエラー", kKeepOpenText);
 }
 
 void Editor::verinfo() {
   Showinfo_withClumns_dialog::show(tk, root, "バージョン表示",
-                                   {{"バージョン", version},
-                                    {"ホームページ", kiwaro::z2h(homepage_text, kiwaro::ALL)},
-                                    {"連絡先", kiwaro::z2h(contact_text, kiwaro::ALL)}});
+                                   {{"バージョン", version}, {"ライセンス", licence_text}});
 }
 
 void Editor::showenv() {

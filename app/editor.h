@@ -69,8 +69,21 @@ class Editor {
   // --- document ---
   Document doc;
   bool is_modified() const { return doc.modified; }
-  void set_modified() { doc.modified = true; }
-  void clear_modified() { doc.modified = false; }
+  // The flag is shown in the window title, so it changes only through these two.
+  void set_modified() {
+    doc.modified = true;
+    show_title();
+  }
+  void clear_modified() {
+    doc.modified = false;
+    show_title();
+  }
+  // The window title without the mark of unsaved changes, which is added in front ("*").
+  void set_title(const std::string& title) {
+    title_ = title;
+    show_title();
+  }
+  const std::string& title() const { return title_; }
   // A free cell at the sheet position, or nothing (margins, gaps, occupied cells).
   std::optional<Cell> vemmo_zahyo(double x, double y);
 
@@ -197,6 +210,9 @@ class Editor {
   void scroll(const char* view, long units);
 
   std::vector<std::string> commands_;
+  void show_title();
+  std::string title_ = "相続関係図";
+  std::string shown_title_;  // what the window shows now
   bool in_error_ = false;
 };
 

@@ -60,11 +60,22 @@ int main(int argc, char** argv) {
     editor.build();
     vemmo::set_window_icon(*interp);
     if (!document.empty()) {
-      // Opened from the event loop, so its messages and errors are handled as a menu's are.
-      interp->call(
-          {"after", "idle", interp->command([&editor, document](const vemmo::tk::CallArgs&) {
-             editor.files->open_file(document);
-           })});
+      // Opened from the event loop, so its messages and errors are handled as a menu's are,
+      // and only once the window is on the screen: a notice (the document's display font)
+      // must not come before the window it belongs to.
+      auto& tk = *interp;
+      const std::string open = tk.command(
+          [&editor, document](const vemmo::tk::CallArgs&) { editor.files->open_file(document); });
+      if (tk.integer({"winfo", "ismapped", vemmo::Editor::root})) {
+        tk.call({"after", "idle", open});
+      } else {
+        const std::string mapped = tk.command([&tk, open](const vemmo::tk::CallArgs& a) {
+          if (a.str(0) != vemmo::Editor::root) return;  // the children's Map events come here too
+          tk.call({"bind", vemmo::Editor::root, "<Map>", ""});
+          tk.call({"after", "idle", open});
+        });
+        tk.call({"bind", vemmo::Editor::root, "<Map>", vemmo::tk::Obj{mapped, "%W"}});
+      }
     }
     Tk_MainLoop();
   } catch (const std::exception& e) {

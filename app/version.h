@@ -4,9 +4,7 @@
 namespace vemmo {
 
 inline constexpr const char* version = "vemmo_svg  0.7.02.10";
-// Kept in full-width characters; the dialog shows them converted to half width.
-inline constexpr const char* homepage_text =
-    "ｈｔｔｐｓ：／／ｅｘａｍｐｌｅ．ｏｒｇ／ｖｅｍｍｏ＿ｓｖｇ／";
-inline constexpr const char* contact_text = "ｖｅｍｍｏ＿ｓｖｇ＠ｅｘａｍｐｌｅ．ｏｒｇ";
+// Neither the sources nor the package name a licence; the dialog says so rather than guess.
+inline constexpr const char* licence_text = "未指定（配布条件の定めはありません）";
 
 }  // namespace vemmo

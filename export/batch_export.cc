@@ -23,15 +23,17 @@ namespace vemmo {
 namespace {
 
 // Nobody is there to answer a message box: its text goes to the output and it is answered
-// with its default (OK, or No for a question).
+// with its default (OK, or No for a question). A mere notice (the document's display font) is
+// a diagnostic and goes to standard error.
 void answer_message_boxes(tk::Interp& tk, std::ostream& msg) {
   tk.command_named("::tk_messageBox", [&msg](const tk::CallArgs& a) {
-    std::string text, type = "ok";
+    std::string text, type = "ok", icon;
     for (int i = 0; i + 1 < a.size(); i += 2) {
       if (a.str(i) == "-message") text = a.str(i + 1);
       if (a.str(i) == "-type") type = a.str(i + 1);
+      if (a.str(i) == "-icon") icon = a.str(i + 1);
     }
-    msg << text << '\n';
+    (icon == "info" ? std::cerr : msg) << text << '\n';
     a.set_result(type == "ok" || type == "okcancel" ? "ok" : "no");
   });
 }

@@ -109,7 +109,11 @@ bool SvgOutput::with_print_form(bool keep_colours, const std::function<void()>& 
     RegistryEntry* e = reg.find(ed_.cur_insta->absid);
     ed_.cur_insta = e != nullptr ? e->obj : nullptr;
   }
-  ed_.doc.modified = modified;
+  if (modified) {
+    ed_.set_modified();
+  } else {
+    ed_.clear_modified();
+  }
   return written;
 }
 

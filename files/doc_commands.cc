@@ -181,7 +181,7 @@ std::string DocFiles::title_for(const std::string& path) {
 }
 
 void DocFiles::set_title_for(const std::string& path) {
-  ed_.tk.call({"wm", "title", Editor::root, title_for(path)});
+  ed_.set_title(title_for(path));
 }
 
 // ---- new and open
@@ -226,7 +226,7 @@ bool DocFiles::init_vemmo() {
   // The clipboard is emptied; the clipboard part adds its own steps under this name.
   ed_.enable_paste = false;
   if (auto it = ed_.ops.find("clear_copybuf"); it != ed_.ops.end() && it->second) it->second();
-  ed_.tk.call({"wm", "title", Editor::root, kTitle});
+  ed_.set_title(kTitle);
   ed_.clear_modified();
   return true;
 }
@@ -279,7 +279,7 @@ void DocFiles::open_file(const std::string& path) {
   Previous before{ed_.doc.registry.entries(),
                   ed_.doc.registry.absidnow(),
                   filepathname_,
-                  ed_.tk.str({"wm", "title", Editor::root}),
+                  ed_.title(),
                   ed_.is_modified(),
                   ed_.doc.xmax,
                   ed_.doc.ymax,
@@ -323,7 +323,7 @@ void DocFiles::put_back(const Previous& p) {
     if (it != ed_.redraw_kind.end()) it->second(*obj);
   }
   filepathname_ = p.filepathname;
-  ed_.tk.call({"wm", "title", Editor::root, p.title});
+  ed_.set_title(p.title);
   ed_.undolist = p.undolist;
   ed_.enable_paste = p.enable_paste;
   if (p.modified) {
@@ -337,7 +337,7 @@ void DocFiles::take(const std::string& path, LoadedDocument& d) {
   const bool backup = is_backup_name(path_basename(path));
   if (backup) {
     filepathname_.clear();
-    ed_.tk.call({"wm", "title", Editor::root, std::string(kTitle) + "："});
+    ed_.set_title(std::string(kTitle) + "：");
   } else {
     filepathname_ = path;
     set_title_for(path);

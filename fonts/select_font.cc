@@ -98,14 +98,18 @@ std::string FontSelect_dialog::body(const std::string& frame) {
     for (const auto& f : fontlist_) words.emplace_back(f);
     tk_.call(words);
   }
-  pad(list_, 2, 0);
+  // The list and its scrollbar share one edge and the same height, whatever the sample beside
+  // them makes of the row.
+  tk_.call({"grid", list_, "-row", 2, "-column", 0, "-padx", tk::Obj{2, 0}, "-pady", 2, "-sticky",
+            "ns"});
   tk_.call(
       {"scrollbar", scroll, "-orient", "vertical", "-command", cmd([this](const tk::CallArgs& a) {
          tk::Args words{list_, "yview"};
          for (int i = 0; i < a.size(); ++i) words.emplace_back(a.raw(i));
          tk_.call(words);
        })});
-  tk_.call({"grid", scroll, "-row", 2, "-column", 1, "-sticky", "ns"});
+  tk_.call({"grid", scroll, "-row", 2, "-column", 1, "-padx", tk::Obj{0, 2}, "-pady", 2, "-sticky",
+            "ns"});
 
   std::string sample = frame + ".sample";
   tk_.call({"frame", sample, "-relief", "sunken", "-borderwidth", 2});

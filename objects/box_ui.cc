@@ -6,6 +6,7 @@
 
 #include "app/editor.h"
 #include "edit/undo.h"
+#include "objects/box_layout.h"
 #include "objects/vemmo_dialog.h"
 #include "styles/looks_dialog.h"
 #include "text/unicode.h"
@@ -223,8 +224,9 @@ void Boxes::show_vemmo(Vemmo& b, bool clear) {
     }
   }
 
+  // The birth date shares the right-hand column with the relationship above it.
   dateshow(b, split_rows(b.tate_birth), X1 - b.size_birth, b.size_birth, b.birthfont, "birth",
-           b.birth_color);
+           b.birth_color, shown_rows(b.tate_birth) > 0 ? shown_rows(b.tate_zoku) : 0);
   dateshow(b, split_rows(b.tate_die), X0 + b.size_die, b.size_die, b.diefont, "die", b.die_color);
 
   // Address: columns in the gap right of the box; blank rows take no place.
@@ -245,13 +247,12 @@ void Boxes::show_vemmo(Vemmo& b, bool clear) {
 }
 
 void Boxes::dateshow(Vemmo& b, const std::vector<std::string>& tl, double x, int size,
-                     const FontDesc& fnt, const char* dname, const std::string& colorcode) {
+                     const FontDesc& fnt, const char* dname, const std::string& colorcode,
+                     std::size_t zoku_rows) {
   size_t imx = 0;
   for (const auto& e : tl) imx = std::max(imx, char_count(e));
   const int fn = px(size);
-  const double Y1 = b.kukei[3];
-  const double count = static_cast<double>(tl.size());
-  double y = imx == 4 ? Y1 - (fn * (count + 1) + fntsp) : Y1 - (fn * count + fntsp);
+  double y = date_top(b.kukei[1], b.kukei[3], size, tl.size(), imx == 4, b.size_zoku, zoku_rows);
   auto o = text_options(fnt, colorcode, dname, tag(b.absid, "atrb"));
   auto text = [&](double tx, double ty, const std::string& s) {
     o.back() = tk::Obj(s);

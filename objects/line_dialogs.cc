@@ -62,8 +62,9 @@ std::string Setsuzoku_Style_dialog::body(const std::string& frame) {
                     [this] { input_error(width_focusout_error, dash_entry_); });
 
   color_button_ = frame + ".color";
-  tk_.call({"button", color_button_, "-text", colorstr, "-foreground", colorstr, "-width", 8,
-            "-command", cmd([this](const tk::CallArgs&) { getcolor(); })});
+  tk_.call({"button", color_button_, "-width", 8, "-command",
+            cmd([this](const tk::CallArgs&) { getcolor(); })});
+  detail::show_color(tk_, color_button_, colorstr);
   tk_.call({"grid", color_button_, "-row", 0, "-column", 4});
 
   std::string note = frame + ".note";
@@ -97,7 +98,7 @@ void Setsuzoku_Style_dialog::getcolor() {
                            "接続線：カラー選択"});
   if (c.empty()) return;
   colorstr = c;
-  tk_.call({color_button_, "configure", "-text", c, "-foreground", c});
+  detail::show_color(tk_, color_button_, c);
 }
 
 bool Setsuzoku_Style_dialog::validate() {

@@ -99,8 +99,9 @@ std::string MemoFontSize_dialog::body(const std::string& frame) {
   }
 
   color_button_ = frame + ".color";
-  tk_.call({"button", color_button_, "-text", memo_color_str, "-foreground", memo_color_str,
-            "-width", 8, "-command", cmd([this](const tk::CallArgs&) { getcolor(); })});
+  tk_.call({"button", color_button_, "-width", 8, "-command",
+            cmd([this](const tk::CallArgs&) { getcolor(); })});
+  detail::show_color(tk_, color_button_, memo_color_str);
   tk_.call({"grid", color_button_, "-row", 1, "-column", 4});
   return size_entry_;
 }
@@ -110,7 +111,7 @@ void MemoFontSize_dialog::getcolor() {
                            "-title", "メモ：カラー選択"});
   if (c.empty()) return;
   memo_color_str = c;
-  tk_.call({color_button_, "configure", "-text", c, "-foreground", c});
+  detail::show_color(tk_, color_button_, c);
 }
 
 bool MemoFontSize_dialog::validate() {

@@ -2,6 +2,7 @@
 #include "objects/vemmo_dialog.h"
 
 #include "app/process.h"
+#include "styles/color_contrast.h"
 #include "text/tategaki.h"
 #include "text/unicode.h"
 
@@ -42,6 +43,26 @@ bool is_dash_text(std::string_view text) {
 
 std::string strip(std::string_view text) {
   return std::string(unicode::strip(text));
+}
+
+void show_color(tk::Interp& tk, const std::string& button, const std::string& color) {
+  tk.call({button, "configure", "-text", color});
+  std::vector<long> rgb;
+  try {
+    rgb = tk.to_longs(tk.call({"winfo", "rgb", button, color}));
+  } catch (const tk::TclError&) {
+  }
+  if (rgb.size() != 3) {
+    // The option's record ends with its default value and the current one.
+    for (const char* option : {"-background", "-foreground"}) {
+      auto spec = tk.to_strings(tk.call({button, "configure", option}));
+      tk.call({button, "configure", option, spec.size() == 5 ? spec[3] : ""});
+    }
+    return;
+  }
+  tk.call({button, "configure", "-background", color, "-foreground",
+           text_color_on(static_cast<int>(rgb[0]), static_cast<int>(rgb[1]),
+                         static_cast<int>(rgb[2]))});
 }
 
 namespace {

@@ -32,6 +32,11 @@ bool is_dash_text(std::string_view text);
 // White space removed at both ends.
 std::string strip(std::string_view text);
 
+// Shows a colour on a colour button: its text as the label on the colour itself, in black or
+// white, whichever reads there. A colour the toolkit does not know (from a foreign document)
+// is only named, on the button's own colours.
+void show_color(tk::Interp& tk, const std::string& button, const std::string& color);
+
 // A global Tcl variable for radio and check buttons, unset when it goes.
 class TkVar {
  public:

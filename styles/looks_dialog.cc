@@ -187,14 +187,7 @@ std::string VemmoLooks_dialog::body(const std::string& frame) {
 
 void VemmoLooks_dialog::set_color(int i, const std::string& color) {
   colors[i] = color;
-  std::string w = top_ + color_button(i);
-  tk_.call({w, "configure", "-text", color});
-  // A colour the toolkit does not know (from a foreign document) is shown in plain text.
-  try {
-    tk_.call({w, "configure", "-foreground", color});
-  } catch (const tk::TclError&) {
-    tk_.call({w, "configure", "-foreground", "black"});
-  }
+  detail::show_color(tk_, top_ + color_button(i), color);
 }
 
 void VemmoLooks_dialog::set_entry(const BoxStyleRecord& r) {

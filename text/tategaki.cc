@@ -15,6 +15,7 @@ constexpr char32_t kFill = U'\u3000';      // pads short columns
 constexpr char32_t kVertBar = U'\uFF5C';   // ｜
 constexpr char32_t kYen = U'\uFFE5';       // ￥
 constexpr char32_t kKanjiOne = U'\u4E00';  // 一
+constexpr char32_t kLongVowel = U'\u30FC';  // ー
 constexpr std::u32string_view kMarker = U"##";
 
 std::u32string decode(std::string_view text) {
@@ -25,7 +26,7 @@ std::u32string decode(std::string_view text) {
 
 bool is_dash(char32_t c) {
   // U+2212 is left out on purpose: a typed "-" stays a minus sign.
-  return c == U'\u30FC' || c == U'|' || c == kKanjiOne || c == U'\u2010' || c == kVertBar ||
+  return c == kLongVowel || c == U'|' || c == kKanjiOne || c == U'\u2010' || c == kVertBar ||
          c == U'-';
 }
 
@@ -68,6 +69,8 @@ std::u32string tatedatestr(std::u32string_view datestr) {
   // Digits are paired from the left; a digit still waiting is a row of its own.
   std::u32string pending;
   for (char32_t c : text) {
+    // The long-vowel mark is a horizontal stroke: standing in a column it must turn upright.
+    if (c == kLongVowel) c = kVertBar;
     if (c >= U'0' && c <= U'9') {
       pending.push_back(c);
       if (pending.size() == 2) {

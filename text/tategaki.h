@@ -16,7 +16,8 @@ namespace vemmo {
 // padded with U+3000.
 std::string zentategaki(std::string_view basestr);
 
-// Date style, one line: full-width except digits, which stand two to a row (2017 -> 20, 17).
+// Date style, one line: full-width except digits, which stand two to a row (2017 -> 20, 17);
+// the long-vowel mark ー stands as ｜ here too.
 std::string tatedatestr(std::string_view datestr);
 
 // One column text per input line (empty lines kept). Starts in date style; every "##" switches

@@ -258,22 +258,26 @@ TEST_F(EnvironmentTest, OldRuntimeStopsTheCheck) {
   EXPECT_NE(console.str(), "");
 }
 
-TEST_F(EnvironmentTest, VersionDialogShowsHalfWidthTexts) {
+TEST_F(EnvironmentTest, VersionDialogShowsNameVersionAndLicenceOnly) {
   start();
-  std::vector<std::string> values;
+  std::vector<std::vector<std::string>> rows;
   answer_next_dialog([&](const std::string& top) {
     EXPECT_EQ(tk().str({"wm", "title", top}), "バージョン表示");
-    for (int r = 0; r < 3; ++r)
-      values.push_back(tk().str({top + ".body.l" + std::to_string(r) + "_1", "cget", "-text"}));
+    for (int r = 0; tk().integer({"winfo", "exists", top + ".body.l" + std::to_string(r) + "_0"});
+         ++r) {
+      const std::string row = top + ".body.l" + std::to_string(r);
+      rows.push_back(
+          {tk().str({row + "_0", "cget", "-text"}), tk().str({row + "_1", "cget", "-text"})});
+    }
     // Return presses the single OK button.
     force_focus(top);
     event(top, "<Return>");
   });
   ed().verinfo();
-  ASSERT_EQ(values.size(), 3u);
-  EXPECT_EQ(values[0], "vemmo_svg  0.7.02.10");
-  EXPECT_EQ(values[1], "https://example.org/vemmo_svg/");
-  EXPECT_EQ(values[2], "vemmo_svg@example.org");
+  // No address that leads nowhere: the name and version, and the licence as it stands.
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                      {"バージョン", "vemmo_svg  0.7.02.10"},
+                      {"ライセンス", "未指定（配布条件の定めはありません）"}}));
 }
 
 TEST_F(EnvironmentTest, InfoDialogWithoutRowsShowsNothing) {

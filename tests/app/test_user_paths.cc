@@ -370,5 +370,45 @@ TEST(CommandLineTest, ADocumentGivenAtStartIsOpened) {
   EXPECT_TRUE(seen) << "no window titled " << want;
 }
 
+// A notice the document brings (its display font) is shown over the window, never before it.
+TEST(CommandLineTest, TheFontNoticeOfADocumentGivenAtStartComesOverTheWindow) {
+  testing::TempDir dir;
+  const std::string doc = dir / "ゴシック.sav";
+  auto settings = testing::sample_settings();
+  settings.dispfontname = "IPAゴシック";
+  write_document(doc, testing::sample_entries(), settings);
+  const std::string bin = VEMMO_BINARY_DIR "/vemmo_svg";
+  std::vector<char*> argv{const_cast<char*>(bin.c_str()), const_cast<char*>(doc.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  // In a folder of its own, where no settings file registers another font.
+  const std::string folder = dir.path().string();
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  const std::string window = "相続関係図：ゴシック.sav（" + doc + "）";
+  auto viewable = [&](const std::string& title) {
+    auto ids = testing::run({"xdotool", "search", "--name", "."}, dir);
+    std::istringstream in(ids.out);
+    for (std::string id; in >> id;)
+      if (testing::run({"xdotool", "getwindowname", id}, dir).out == title + "\n")
+        return testing::run({"xwininfo", "-id", id}, dir).out.find("IsViewable") !=
+               std::string::npos;
+    return false;
+  };
+  bool notice = false;
+  for (int i = 0; i < 100 && !notice; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    notice = viewable("表示フォントの変更");
+  }
+  const bool window_up = notice && viewable(window);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(notice) << "the notice never came";
+  EXPECT_TRUE(window_up) << "the notice came while the window was not on the screen";
+}
+
 }  // namespace
 }  // namespace vemmo

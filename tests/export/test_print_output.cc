@@ -512,6 +512,19 @@ TEST_F(BatchExportTest, SvgIsWhatTheEditorWrites) {
   EXPECT_EQ(doc({"svg", "only-one-name"}).status, 2);
 }
 
+TEST_F(BatchExportTest, TheDisplayFontNoticeGoesToStandardError) {
+  begin();
+  auto settings = testing::sample_settings();
+  settings.dispfontname = "IPAゴシック";
+  write_document(dir_ / "g.sav", testing::sample_entries(), settings);
+  auto r = doc({"svg", dir_ / "g.sav", dir_ / "g.svg"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("表示用フォントを保存データのIPAゴシックに変更します。\n"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(BatchExportTest, PdfNeedsInkscape) {
   begin();
   const std::string sav = recoloured_sample();

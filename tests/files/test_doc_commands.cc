@@ -220,7 +220,7 @@ TEST_F(DocFilesTest, ABackupOpensUnnamedAndModifiedAndSaveAsksForAName) {
   begin();
   const std::string bk = sample_file("2024.01.31_09-05-07_vemmo_unsaved_");
   files().open_file(bk);
-  EXPECT_EQ(title(), "相続関係図：");
+  EXPECT_EQ(title(), "*相続関係図：");
   EXPECT_EQ(files().filepathname(), "");
   EXPECT_TRUE(ed().is_modified());
   // Without a name the plain dialog opens: no proposed name, no extension added.
@@ -236,6 +236,52 @@ TEST_F(DocFilesTest, ABackupOpensUnnamedAndModifiedAndSaveAsksForAName) {
   files().open_file(sample_file("2024.01.31_09-05-07_vemmo_unsaved_.sav"));
   EXPECT_FALSE(ed().is_modified());
   EXPECT_EQ(files().filepathname(), path("2024.01.31_09-05-07_vemmo_unsaved_.sav"));
+}
+
+TEST_F(DocFilesTest, TheTitleMarksUnsavedChangesWithAStar) {
+  begin();
+  EXPECT_EQ(title(), "相続関係図");
+  // A box made as a user makes it: box mode, a real click on a free cell, the dialog's OK.
+  auto add_box = [this](double x, double y) {
+    ed().set_mode("Box");
+    answer_next_dialog([this](const std::string& top) {
+      fill(top + ".body.name", "山田太郎");
+      tk().call({top + ".box.ok", "invoke"});
+    });
+    real_click(screen_point(x, y));
+    ed().set_mode("Nor");
+  };
+  add_box(100, 100);
+  ASSERT_EQ(ed().doc.registry.size(), 1u);
+  EXPECT_EQ(title(), "*相続関係図");
+
+  choose_file(path("t.sav"));
+  ASSERT_TRUE(files().saveas());
+  const std::string named = "相続関係図：t.sav（" + path("t.sav") + "）";
+  EXPECT_EQ(title(), named);
+
+  add_box(240, 100);
+  ASSERT_EQ(ed().doc.registry.size(), 2u);
+  EXPECT_EQ(title(), "*" + named);
+  // Undo leaves the flag as it is, and so the mark.
+  real_key("ctrl+z");
+  EXPECT_EQ(ed().doc.registry.size(), 1u);
+  EXPECT_EQ(title(), "*" + named);
+  files().saveover();
+  EXPECT_EQ(title(), named);
+
+  // New after a change (not saved, kept as a backup), then the backup opened: unsaved again.
+  add_box(240, 100);
+  answer_then("no", [] {});
+  ASSERT_TRUE(files().init_vemmo());
+  EXPECT_EQ(title(), "相続関係図");
+  ASSERT_EQ(backups().size(), 1u);
+  files().open_file(backups()[0]);
+  EXPECT_EQ(title(), "*相続関係図：");
+  // Opening a document answers the save question first; the document opened is unchanged.
+  answer_then("no", [] {});
+  files().open_file(path("t.sav"));
+  EXPECT_EQ(title(), named);
 }
 
 TEST_F(DocFilesTest, AnEmptyDocumentHasNothingToSave) {
@@ -288,7 +334,7 @@ TEST_F(DocFilesTest, NewAsksAboutAModifiedDocument) {
     if (!c.cleared) {
       EXPECT_EQ(ed().doc.registry.size(), 7u);
       EXPECT_TRUE(ed().is_modified());
-      EXPECT_EQ(title(), "相続関係図：");
+      EXPECT_EQ(title(), "*相続関係図：");
       continue;
     }
     EXPECT_TRUE(ed().doc.registry.empty());
@@ -340,7 +386,7 @@ TEST_F(DocFilesTest, AFailedSaveKeepsTheOldFileAndTheFlag) {
     EXPECT_FALSE(files().saveas());
   }
   expect_message("セーブエラー", "データ保存に失敗しました");
-  EXPECT_EQ(title(), "相続関係図：a.sav（" + a + "）");
+  EXPECT_EQ(title(), "*相続関係図：a.sav（" + a + "）");
   EXPECT_EQ(files().filepathname(), a);
   EXPECT_TRUE(ed().is_modified());
   EXPECT_FALSE(fs::exists(path("b.sav")));
@@ -450,7 +496,7 @@ TEST_F(DocFilesTest, RefusedFilesLeaveTheOpenDocumentUntouched) {
     EXPECT_TRUE(ed().is_modified());
     EXPECT_EQ(canvas().find_all(), items);
   }
-  EXPECT_EQ(title(), "相続関係図：a.sav（" + a + "）");
+  EXPECT_EQ(title(), "*相続関係図：a.sav（" + a + "）");
   EXPECT_FALSE(fs::exists(marker));
 }
 
@@ -500,7 +546,8 @@ TEST_F(DocFilesTest, ADrawingThatFailsPutsThePreviousDocumentBack) {
     expect_message("ロードエラー", "保存データ形式が異なります");
     EXPECT_EQ(backups().size(), c.backups);
     EXPECT_EQ(files().filepathname(), saved);
-    EXPECT_EQ(title(), "相続関係図：" + fs::path(saved).filename().string() + "（" + saved + "）");
+    EXPECT_EQ(title(), std::string(c.modified ? "*" : "") + "相続関係図：" +
+                           fs::path(saved).filename().string() + "（" + saved + "）");
     EXPECT_EQ(ed().is_modified(), c.modified);
     EXPECT_EQ(ed().undolist.size(), 1u);
     EXPECT_EQ(ed().doc.xmax, 2800);

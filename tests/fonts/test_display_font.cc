@@ -462,6 +462,37 @@ TEST_F(DisplayFontTest, TheSampleFollowsTheSelectionAndTheArrowKeys) {
   EXPECT_TRUE(ed().undolist.empty());
 }
 
+TEST_F(DisplayFontTest, TheListAndItsScrollbarLineUp) {
+  start();
+  struct Box {
+    long x, y, w, h;
+  };
+  Box list{}, bar{};
+  drive_dialog("フォント名選択ダイアログ", [&](const std::string& top) {
+    auto box = [&](const std::string& w) {
+      return Box{tk().integer({"winfo", "rootx", w}), tk().integer({"winfo", "rooty", w}),
+                 tk().integer({"winfo", "width", w}), tk().integer({"winfo", "height", w})};
+    };
+    const std::string l = top + FontSelect_dialog::list_box, s = top + ".body.scroll";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!(tk().integer({"winfo", "ismapped", l}) && tk().integer({"winfo", "ismapped", s})) &&
+           std::chrono::steady_clock::now() < deadline) {
+      update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    update();
+    list = box(l);
+    bar = box(s);
+    tk().call({top + FontSelect_dialog::cancel_button, "invoke"});
+  });
+  ed().ops.at("changedispfont")();
+  // Side by side, top to top and bottom to bottom.
+  EXPECT_EQ(list.x + list.w, bar.x);
+  EXPECT_EQ(list.y, bar.y);
+  EXPECT_EQ(list.h, bar.h);
+  EXPECT_GT(list.h, 100);
+}
+
 TEST_F(DisplayFontTest, OpenChecksTheDocumentsFamilyUnderAllItsNames) {
   start();
   place_box(cell_of(0, 0), std::array<std::string, 5>{"長男", "太郎", "", "", ""});

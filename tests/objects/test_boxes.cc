@@ -77,6 +77,26 @@ TEST_F(BoxTest, TextsSitAtTheirPlaces) {
             (std::vector<std::string>{"平", "成", "29", "年", "3", "月", "31", "日"}));
 }
 
+TEST_F(BoxTest, AFourCharacterRelationshipAndAnEightPartDateDoNotOverlap) {
+  start();
+  for (int col = 0; col < 2; ++col) {
+    const double x0 = 50 + 140 * col;
+    auto b = place({x0, 50, x0 + 80, 200},
+                   {col == 0 ? "被相続人" : "長男の妻", "山田花子", "平成29年3月31日", "", ""});
+    const std::string atrb = std::to_string(b->absid) + "atrb";
+    auto zoku = canvas().bbox(tk::Obj("zoku&&" + atrb));
+    auto birth = canvas().bbox(tk::Obj("birth&&" + atrb));
+    ASSERT_EQ(zoku.size(), 4u);
+    ASSERT_EQ(birth.size(), 4u);
+    // Both stand in the right-hand column; the date now begins below the relationship.
+    EXPECT_LT(birth[0], zoku[2]);
+    EXPECT_LE(zoku[3], birth[1]);
+    auto rows = items(*b, "birth");
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows.front(), std::make_pair(x0 + 70, 108.0));
+  }
+}
+
 TEST_F(BoxTest, NameColumnsAreCentred) {
   start();
   struct Case {

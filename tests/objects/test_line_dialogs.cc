@@ -283,7 +283,15 @@ TEST_F(LineStyleDialogTest, ColourChooser) {
     choose_color("#123456", &seen);
     tk().call({button, "invoke"});
     EXPECT_EQ(tk().str({button, "cget", "-text"}), "#123456");
-    EXPECT_EQ(tk().str({button, "cget", "-foreground"}), "#123456");
+    // The colour shows on the button, its name in the text colour that reads there.
+    EXPECT_EQ(tk().str({button, "cget", "-background"}), "#123456");
+    EXPECT_EQ(tk().str({button, "cget", "-foreground"}), "white");
+    choose_color("#ffffff", &seen);
+    tk().call({button, "invoke"});
+    EXPECT_EQ(tk().str({button, "cget", "-background"}), "#ffffff");
+    EXPECT_EQ(tk().str({button, "cget", "-foreground"}), "black");
+    choose_color("#123456", &seen);
+    tk().call({button, "invoke"});
     cancel_color();
     tk().call({button, "invoke"});
     EXPECT_EQ(tk().str({button, "cget", "-text"}), "#123456");

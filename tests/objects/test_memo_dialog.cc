@@ -119,8 +119,9 @@ TEST_F(MemoDialogTest, SizeDialogReturnsTheValuesUnchanged) {
   auto r = open_size([&](const std::string& top) {
     EXPECT_EQ(content(top + MemoFontSize_dialog::size_field), "8");
     EXPECT_EQ(tk().str({top + MemoFontSize_dialog::color_button, "cget", "-text"}), "#ff0000");
-    EXPECT_EQ(tk().str({top + MemoFontSize_dialog::color_button, "cget", "-foreground"}),
+    EXPECT_EQ(tk().str({top + MemoFontSize_dialog::color_button, "cget", "-background"}),
               "#ff0000");
+    EXPECT_EQ(tk().str({top + MemoFontSize_dialog::color_button, "cget", "-foreground"}), "black");
     const std::pair<const char*, const char*> labels[] = {
         {".body.hitem", "項　目"},  {".body.hsize", "サイズ"},    {".body.hstyle", "スタイル"},
         {".body.hcolor", "カラー"}, {".body.item", "メモ文字列"}, {".body.bold", "太字"},
@@ -222,7 +223,8 @@ TEST_F(MemoDialogTest, SizeDialogColourChooser) {
     choose_color("#00ff00", &seen);
     tk().call({button, "invoke"});
     EXPECT_EQ(tk().str({button, "cget", "-text"}), "#00ff00");
-    EXPECT_EQ(tk().str({button, "cget", "-foreground"}), "#00ff00");
+    EXPECT_EQ(tk().str({button, "cget", "-background"}), "#00ff00");
+    EXPECT_EQ(tk().str({button, "cget", "-foreground"}), "black");
     tk().call({top + MemoFontSize_dialog::ok_button, "invoke"});
   });
   EXPECT_EQ(seen.title, "メモ：カラー選択");

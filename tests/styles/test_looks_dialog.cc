@@ -52,6 +52,9 @@ TEST_F(LooksDialogTest, ChangedLooksReachTheBoxAndUndoReturnsThemExactly) {
     EXPECT_EQ(tk().str({"focus", "-lastfor", top}), top + D::size_field(0));
     EXPECT_EQ(content(top + D::size_field(1)), "12");
     EXPECT_EQ(tk().str({top + D::color_button(6), "cget", "-text"}), "#E4E4E4");
+    // A light colour shows with black text on itself, never as light text on the button.
+    EXPECT_EQ(tk().str({top + D::color_button(6), "cget", "-background"}), "#E4E4E4");
+    EXPECT_EQ(tk().str({top + D::color_button(6), "cget", "-foreground"}), "black");
     fill(top + D::size_field(1), "14");
     invoke(top + D::bold_check(1));
     invoke(top + D::italic_check(0));
@@ -61,13 +64,16 @@ TEST_F(LooksDialogTest, ChangedLooksReachTheBoxAndUndoReturnsThemExactly) {
     fill(top + D::diagwidth_field, " 2 ");
     fill(top + D::diagdash_field, "1,1,3,1");
     const std::pair<int, const char*> colors[] = {{1, "#ff0000"}, {6, "#00ff00"}, {7, "#0000ff"}};
+    const char* text_colors[] = {"black", "black", "white"};
     for (size_t i = 0; i < 3; ++i) {
       choose_color(colors[i].second, &choosers[i]);
       invoke(top + D::color_button(colors[i].first));
       EXPECT_EQ(tk().str({top + D::color_button(colors[i].first), "cget", "-text"}),
                 colors[i].second);
-      EXPECT_EQ(tk().str({top + D::color_button(colors[i].first), "cget", "-foreground"}),
+      EXPECT_EQ(tk().str({top + D::color_button(colors[i].first), "cget", "-background"}),
                 colors[i].second);
+      EXPECT_EQ(tk().str({top + D::color_button(colors[i].first), "cget", "-foreground"}),
+                text_colors[i]);
     }
     invoke(top + D::ok_button);
   });

@@ -55,6 +55,11 @@ TEST(TategakiTest, Tatedatestr) {
       {"", ""},
       {"   ", ""},
       {"\u3000\u3000", ""},
+      // The long-vowel mark stands upright as in the full-width style; other dashes stay.
+      {"ルーシー", "ル\n｜\nシ\n｜"},
+      {"ｾﾝﾀｰ2", "セ\nン\nタ\n｜\n2"},
+      {"1ー2", "1\n｜\n2"},
+      {"一‐-", "一\n‐\n\u2212"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(tatedatestr(c.input), c.expected) << c.input;
 }
@@ -83,6 +88,10 @@ TEST(TategakiTest, Memotatenaka) {
       {"1\u30002", {"1\n\u3000\n2"}},  // ideographic spaces are kept
       {"ｱｲ\n長男", {"ア\nイ", "長\n男"}},
       {"𠮷田\n##𠮷", {"𠮷\n田", "𠮷"}},
+      // A name or address with the long-vowel mark: upright with "##" or without.
+      {"メアリー", {"メ\nア\nリ\n｜"}},
+      {"##メアリー", {"メ\nア\nリ\n｜"}},
+      {"センター1\nコーポ", {"セ\nン\nタ\n｜\n1", "コ\n｜\nポ"}},
   };
   for (const ColumnsCase& c : cases) EXPECT_EQ(memotatenaka(c.input), c.expected) << c.input;
 }
