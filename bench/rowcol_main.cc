@@ -154,7 +154,7 @@ struct Figures {
 
 void report(const char* what, const Figures& f) {
   std::printf(
-      "rowcol: %s %.2f ms, plain Tk script %.2f ms, ratio %.2f (goal <= 3, and <= 16.7 ms)\n", what,
+      "rowcol: %s %.2f ms, plain Tk script %.2f ms, ratio %.2f (goal <= 1.5, and <= 16.7 ms)\n", what,
       f.ours, f.floor, f.ours / f.floor);
 }
 

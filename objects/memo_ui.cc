@@ -205,6 +205,7 @@ void Memos::memo_show(MemoText& m, bool loadjob) {
   auto& c = *ed_.canvas;
   const std::string own = memo_tag(m.absid);
   if (!loadjob && m.displayed) c.remove(own);
+  m.text_items.clear();
   const int fh = px(m.memo_size);
   auto text = [&](double x, double y, const std::string& s, const char* anchor) {
     tk::Options o{"-anchor", anchor,       "-text", s,
@@ -213,7 +214,7 @@ void Memos::memo_show(MemoText& m, bool loadjob) {
       o.emplace_back("-font");
       o.push_back(font_obj(m.memofont));
     }
-    c.create_text(x, y, o);
+    m.text_items.push_back(c.create_text(x, y, o));
   };
   const double x0 = m.coords.at(0), y0 = m.coords.at(1);
   if (m.is_tate) {
@@ -253,10 +254,9 @@ void Memos::show_chg_font(MemoText& m) {
 }
 
 void Memos::setcoords(MemoText& m) {
-  // The first item drawn stands at the anchor; item ids grow with creation.
-  auto ids = ed_.canvas->find_withtag(memo_tag(m.absid));
-  if (ids.empty()) return;
-  auto c = ed_.canvas->coords(*std::min_element(ids.begin(), ids.end()));
+  // The first item drawn stands at the anchor.
+  if (m.text_items.empty()) return;
+  auto c = ed_.canvas->coords(m.text_items.front());
   if (c.size() >= 2) m.coords = {c[0], c[1]};
 }
 
@@ -327,6 +327,7 @@ std::optional<Value> Memos::deleteme(MemoText& m) {
   if (m.boxid && ed_.boxes)
     if (auto b = ed_.boxes->find(*m.boxid)) remove_id(b->memoids, m.absid);
   ed_.canvas->remove(memo_tag(m.absid));
+  m.text_items.clear();
   ed_.doc.registry.remove(m.absid);
   if (armed_ == m.absid) armed_.reset();
   m.displayed = false;
@@ -380,7 +381,7 @@ void Memos::dragging(MemoText& m, double x, double y) {
   m.drag_flg = true;
   m.xmov = x - *m.x;
   m.ymov = y - *m.y;
-  ed_.canvas->move(memo_tag(m.absid), *m.xmov, *m.ymov);
+  ed_.canvas->move_items(m.text_items, *m.xmov, *m.ymov);
   *m.x += *m.xmov;
   *m.y += *m.ymov;
   setcoords(m);
@@ -524,7 +525,8 @@ void Memos::register_undo() {
     std::vector<double> back;
     detail::decode(*r.data.as_instance().state.find("coords"), back);
     setcoords(m);  // where it stands now
-    ed_.canvas->move(memo_tag(m.absid), back.at(0) - m.coords.at(0), back.at(1) - m.coords.at(1));
+    ed_.canvas->move_items(m.text_items, back.at(0) - m.coords.at(0),
+                           back.at(1) - m.coords.at(1));
     m.coords = back;
   });
   u.on("DEL", "MEMO", [this](const UndoRecord& r) { restore_deleted_memo(r.data); });
