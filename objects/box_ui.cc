@@ -493,8 +493,6 @@ void Boxes::popup(Vemmo& b, long x_root, long y_root) {
   if (mode == "Lin" && ed_.line_target.size() == 1) return;
   if (ed_.boxmemo_flg) return;
   ed_.cur_insta = ed_.doc.registry.entries()[ed_.doc.registry.vemmo_idx(b.absid)].obj;
-  ed_.set_entry_state(Editor::popup_menu, "貼り付け", ed_.enable_paste);
-  ed_.set_entry_state(Editor::popup_menu, "連動メモ追加", mode == "Nor");
   ed_.post_popup(Editor::popup_menu, x_root, y_root);
 }
 

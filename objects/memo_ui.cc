@@ -98,7 +98,6 @@ Memos::Memos(Editor& ed) : ed_(ed) {
                           }),
                           "memo_popup");
 
-  ed_.add_memotext = [this](double x, double y) { add_memotext(x, y); };
   if (ed_.boxes) {
     ed_.boxes->takeboxmemo = [this](Vemmo& b, double, double) { takeboxmemo(b); };
     ed_.boxes->delete_memo = [this](Absid aid) -> std::optional<Value> {
@@ -111,20 +110,14 @@ Memos::Memos(Editor& ed) : ed_(ed) {
   }
   // Escape and any press on the menu bar end a waiting box-memo operation.
   auto end_waiting = [this] {
-    if (ed_.boxmemo_flg && ed_.boxmemo_func) {
-      auto f = ed_.boxmemo_func;  // the call clears the shared slot
+    if (ed_.boxmemo_flg && boxmemo_func) {
+      auto f = boxmemo_func;  // the call clears the slot
       f();
     }
   };
-  ed_.escape_hooks.push_back(end_waiting);
-  ed_.menu_bar_hooks.push_back(end_waiting);
+  ed_.events.waiting_cancelled.on(end_waiting);
   ed_.redraw_kind["memo"] = [this](DocObject& o) { redraw(dynamic_cast<MemoText&>(o)); };
   ed_.setcoords_kind["memo"] = [this](DocObject& o) { setcoords(dynamic_cast<MemoText&>(o)); };
-  ed_.ops["memoedit"] = [this] { memoedit(); };
-  ed_.ops["memosize"] = [this] { memosize(); };
-  ed_.ops["memodelete"] = [this] { memodelete(); };
-  ed_.ops["chgboxmemo"] = [this] { chgboxmemo(); };
-  ed_.ops["addboxmemo"] = [this] { addboxmemo(); };
   register_undo();
 }
 
@@ -135,7 +128,6 @@ Memos::~Memos() {
     ed_.boxes->delete_memo = nullptr;
     ed_.boxes->memo_setcoords = nullptr;
   }
-  ed_.add_memotext = nullptr;
   for (const auto* c : {&enter_cmd_, &leave_cmd_, &press_cmd_, &motion_cmd_, &release_cmd_,
                         &double_cmd_, &popup_cmd_})
     ed_.tk.delete_command(*c);
@@ -407,8 +399,7 @@ void Memos::memopop(MemoText& m, long x_root, long y_root) {
   if (mode == "Lin" && ed_.line_target.size() == 1) return;
   if (ed_.boxmemo_flg) return;
   ed_.tk.call({Editor::memo_pop_menu, "entryconfigure", Editor::memopop_iboxmemo, "-label",
-               m.boxid ? "通常メモに変更" : "連動メモに変更", "-state",
-               mode == "Nor" ? "normal" : "disabled"});
+               m.boxid ? "通常メモに変更" : "連動メモに変更"});
   ed_.cur_insta = find(m.absid);
   ed_.post_popup(Editor::memo_pop_menu, x_root, y_root);
 }
@@ -421,7 +412,7 @@ bool Memos::boxmemo_on() const {
 
 void Memos::end_boxmemo_mode() {
   ed_.boxmemo_flg = false;
-  ed_.boxmemo_func = nullptr;
+  boxmemo_func = nullptr;
   boxmemo_mode_ = BoxMemoMode::off;
 }
 
@@ -436,7 +427,7 @@ void Memos::addboxmemo() {
   auto b = target_box();
   if (!b) return;
   ed_.boxmemo_flg = true;
-  ed_.boxmemo_func = [this] { addboxmemo(); };
+  boxmemo_func = [this] { addboxmemo(); };
   boxmemo_mode_ = BoxMemoMode::adding;
   boxmemo_bind_ = ed_.canvas_press.add([this](double x, double y) { add_memotext(x, y); });
   ed_.canvas->itemconfigure(b->kuid, {"-fill", now_boxmemo_color});
@@ -452,7 +443,7 @@ void Memos::chgboxmemo() {
   if (!m) return;
   if (!m->boxid) {
     ed_.boxmemo_flg = true;
-    ed_.boxmemo_func = [this] { chgboxmemo(); };
+    boxmemo_func = [this] { chgboxmemo(); };
     boxmemo_mode_ = BoxMemoMode::linking;
     fill(*m, now_boxmemo_color);
     return;
