@@ -1,4 +1,5 @@
-// Main window: start-up steps, menus, context menus, modes, bindings and close handling.
+// Main window: start-up steps, menus and context menus from the command table, modes, bindings
+// and close handling.
 #include "app/editor.h"
 
 #include <cmath>
@@ -6,9 +7,7 @@
 #include "app/info_dialog.h"
 #include "app/tk/dialog.h"
 #include "app/version.h"
-#include "edit/undo.h"
-#include "objects/box_ui.h"
-#include "sheet/grid.h"
+#include "text/kiwaro.h"
 
 namespace vemmo {
 
@@ -51,6 +50,37 @@ constexpr ModeLook kModes[] = {
 
 Editor::Editor(tk::Interp& interp, Chkres c) : tk(interp), chkres(std::move(c)) {
   cursys = chkres.os;
+  add_own_commands();
+}
+
+void Editor::add_own_commands() {
+  ops.add({.name = "to_destroy",
+           .menu = file_menu,
+           .label = "終了",
+           .group = 3,
+           .accelerator = "Ctrl+Q",
+           .keys = {"<Control-Key-q>", "<Control-Key-Q>"},
+           .action = [this] { to_destroy(); }});
+  // The row and column modes come with their commands, in the group between these.
+  int order = 0;
+  for (const auto& [value, label] : {std::pair{"Nor", "標準モード"}, std::pair{"Box", "Box追加"},
+                                     std::pair{"Lin", "Line追加"}, std::pair{"Tex", "Memo追加"}})
+    ops.add({.name = std::string("mode_") + value,
+             .menu = mode_menu,
+             .label = label,
+             .order = order += 10,
+             .mode = value});
+  ops.add({.name = "mode_Del", .menu = mode_menu, .label = "削除モード", .group = 2, .mode = "Del"});
+  ops.add({.name = "verinfo",
+           .menu = help_menu,
+           .label = "バージョン",
+           .order = 10,
+           .action = [this] { verinfo(); }});
+  ops.add({.name = "showenv",
+           .menu = help_menu,
+           .label = "実行環境",
+           .order = 20,
+           .action = [this] { showenv(); }});
 }
 
 Editor::~Editor() {
@@ -65,11 +95,6 @@ std::string Editor::cmd(std::function<void(const tk::CallArgs&)> cb, std::string
   std::string name = tk.command(std::move(cb), hint);
   commands_.push_back(name);
   return name;
-}
-
-std::function<void()> Editor::op(const std::string& name) {
-  auto it = ops.find(name);
-  return it == ops.end() ? std::function<void()>() : it->second;
 }
 
 bool Editor::pdf_enabled(const Chkres& c) {
@@ -99,8 +124,9 @@ void Editor::build() {
            cmd([this](const tk::CallArgs& a) { unexpected_error(a.size() > 0 ? a.str(0) : ""); },
                "bgerror")});
   tk.call({"wm", "withdraw", root});
-  // The display font is settled while the window is hidden; it may ask for a font.
-  if (auto setup_dispfont = op("setup_dispfont")) setup_dispfont();
+  // Settings that shape the menus settle while the window is hidden (the display font may ask
+  // for a font).
+  events.starting.emit();
   doc.default_box_styles = box_init_style();
   set_title("相続関係図");
   tk.call({"wm", "deiconify", root});
@@ -116,55 +142,68 @@ void Editor::build() {
   build_menus();
   build_context_menus();
   build_sheet();
-  grid = std::make_unique<Grid>(*this);
-  grid->gridlines();
+  events.sheet_built.emit();
   install_bindings();
 }
 
-void Editor::fill_menu(const std::string& menu, const std::vector<MenuEntry>& entries) {
-  for (const auto& e : entries) {
-    if (e.separator) {
-      tk.call({menu, "add", "separator"});
-    } else if (e.op) {
-      auto f = e.op;
-      tk::Args words{menu,
-                     "add",
-                     "command",
-                     "-label",
-                     e.label,
-                     "-command",
-                     cmd([f](const tk::CallArgs&) { f(); }, "menu")};
-      if (!e.accelerator.empty()) {
-        words.emplace_back("-accelerator");
-        words.emplace_back(e.accelerator);
-      }
-      tk.call(words);
+bool Editor::offered(const Command& c) const {
+  if (c.submenu.empty()) return c.offered();
+  for (const Command* e : ops.in_menu(c.submenu))
+    if (offered(*e)) return true;
+  return false;
+}
+
+void Editor::make_menu(const std::string& menu) {
+  tk.call({"menu", menu, "-tearoff", 0});
+  auto& made = entries_[menu];
+  made.clear();
+  bool any = false;
+  int group = 0;
+  for (const Command* c : ops.in_menu(menu)) {
+    if (!offered(*c)) continue;
+    if (any && c->group != group) tk.call({menu, "add", "separator"});
+    any = true;
+    group = c->group;
+    tk::Args words{menu, "add"};
+    if (!c->submenu.empty()) {
+      make_menu(c->submenu);
+      words.insert(words.end(), {"cascade", "-label", c->label, "-menu", c->submenu});
+    } else if (!c->mode.empty()) {
+      words.insert(words.end(),
+                   {"radiobutton", "-label", c->label, "-variable", mode_var, "-value", c->mode});
+    } else {
+      // Found by name when chosen: a feature or a test may replace what it does.
+      std::string name = c->name;
+      words.insert(words.end(), {"command", "-label", c->label, "-command",
+                                 cmd(
+                                     [this, name](const tk::CallArgs&) {
+                                       if (auto* command = ops.find(name)) (*command)();
+                                     },
+                                     "menu")});
     }
+    if (!c->accelerator.empty()) words.insert(words.end(), {"-accelerator", c->accelerator});
+    tk.call(words);
+    made.emplace_back(last_index(menu), c->name);
+  }
+  apply_states(menu, false);
+}
+
+void Editor::apply_states(const std::string& menu, bool posting) {
+  auto it = entries_.find(menu);
+  if (it == entries_.end()) return;
+  for (const auto& [index, name] : it->second) {
+    const Command* c = ops.find(name);
+    if (!c) continue;
+    if (!c->submenu.empty()) apply_states(c->submenu, posting);
+    if (!c->available && !(posting && c->enabled)) continue;
+    const bool on = posting ? c->is_enabled() : c->is_available();
+    tk.call({menu, "entryconfigure", index, "-state", on ? "normal" : "disabled"});
   }
 }
 
 long Editor::last_index(const std::string& menu) {
   std::string end = tk.str({menu, "index", "end"});
   return end == "none" ? -1 : tk.integer({menu, "index", "end"});
-}
-
-void Editor::tidy_menu(const std::string& menu) {
-  // Entries of operations not built are left out; their separators must not stand alone.
-  bool after_entry = false;
-  for (long i = 0; i <= last_index(menu);) {
-    if (tk.str({menu, "type", i}) != "separator") {
-      after_entry = true;
-      ++i;
-      continue;
-    }
-    bool next_is_entry = i < last_index(menu) && tk.str({menu, "type", i + 1}) != "separator";
-    if (!after_entry || !next_is_entry) {
-      tk.call({menu, "delete", i});
-      continue;
-    }
-    after_entry = false;
-    ++i;
-  }
 }
 
 bool Editor::has_command_entry(const std::string& menu) {
@@ -179,78 +218,12 @@ bool Editor::has_command_entry(const std::string& menu) {
 
 void Editor::build_menus() {
   tk.call({"menu", menu_bar, "-tearoff", 0});
-
-  tk.call({"menu", file_menu, "-tearoff", 0});
-  fill_menu(file_menu, {{"新規", op("init_vemmo"), false, "Ctrl+N"},
-                        {"開く", op("loadfrom"), false, "Ctrl+O"},
-                        {"上書き保存", op("saveover"), false, "Ctrl+S"},
-                        {"名前を付けて保存", op("saveas"), false, "Ctrl+Shift+S"},
-                        {"", {}, true},
-                        {"SVG出力", op("svgout")},
-                        {"PDF出力", op("pdfout")},
-                        {"Inkscapeで開く", op("inkscape")},
-                        {"", {}, true},
-                        {"分割印刷用PS出力", op("psout")},
-                        {"A4一覧図PDF出力", op("a4pdfout")},
-                        {"", {}, true},
-                        {"終了", [this] { to_destroy(); }, false, "Ctrl+Q"}});
-  tidy_menu(file_menu);
-  // The outputs that need external programs stay disabled for the whole run without them.
-  for (const auto& [label, name, enabled] :
-       {std::tuple{"PDF出力", "pdfout", pdf_enabled(chkres)},
-        std::tuple{"Inkscapeで開く", "inkscape", pdf_enabled(chkres)},
-        std::tuple{"分割印刷用PS出力", "psout", psout_enabled(chkres)}}) {
-    if (op(name) && !enabled) tk.call({file_menu, "entryconfigure", label, "-state", "disabled"});
+  for (const auto& [menu, label] :
+       {std::pair{file_menu, std::string("F)ファイル")}, std::pair{edit_menu, std::string("E)編集")},
+        std::pair{mode_menu, label_str}, std::pair{help_menu, std::string("H)ヘルプ")}}) {
+    make_menu(menu);
+    tk.call({menu_bar, "add", "cascade", "-label", label, "-underline", 0, "-menu", menu});
   }
-  tk.call(
-      {menu_bar, "add", "cascade", "-label", "F)ファイル", "-underline", 0, "-menu", file_menu});
-
-  tk.call({"menu", edit_menu, "-tearoff", 0});
-  fill_menu(
-      edit_menu,
-      {{"元に戻す", op("undo"), false, "Ctrl+Z"}, {"", {}, true}, {"全体移動", op("mov_all")}});
-  if (op("box_style_all") || op("edit_box_default_style")) {
-    std::string styles = std::string(edit_menu) + ".boxstyle";
-    tk.call({"menu", styles, "-tearoff", 0});
-    fill_menu(styles, {{"スタイル一括変更", op("box_style_all")},
-                       {"既定値を変更する", op("edit_box_default_style")}});
-    tk.call({edit_menu, "add", "cascade", "-label", "Boxスタイル", "-menu", styles});
-  }
-  fill_menu(edit_menu, {{"シートサイズ", op("scroll_region")}});
-  if (op("changedispfont")) {
-    tk.call({"menu", font_menu, "-tearoff", 0});
-    fill_menu(font_menu, {{"「" + doc.tatefont + "」を変更する", op("changedispfont")}});
-    tk.call({edit_menu, "add", "cascade", "-label", "表示フォント", "-menu", font_menu});
-  }
-  tidy_menu(edit_menu);
-  tk.call({menu_bar, "add", "cascade", "-label", "E)編集", "-underline", 0, "-menu", edit_menu});
-
-  tk.call({"menu", mode_menu, "-tearoff", 0});
-  auto radio = [this](const std::string& menu, const char* label, const char* value) {
-    tk.call({menu, "add", "radiobutton", "-label", label, "-variable", mode_var, "-value", value});
-  };
-  radio(mode_menu, "標準モード", "Nor");
-  radio(mode_menu, "Box追加", "Box");
-  radio(mode_menu, "Line追加", "Lin");
-  radio(mode_menu, "Memo追加", "Tex");
-  tk.call({mode_menu, "add", "separator"});
-  // The row and column modes are offered only when their commands exist.
-  if (onercins || onercrmv) {
-    std::string rc = std::string(mode_menu) + ".rc";
-    tk.call({"menu", rc, "-tearoff", 0});
-    if (onercins) radio(rc, "挿入モード", "RcIns");
-    if (onercrmv) radio(rc, "削除モード", "RcRmv");
-    tk.call({mode_menu, "add", "cascade", "-label", "行・列", "-menu", rc});
-  }
-  tk.call({mode_menu, "add", "separator"});
-  radio(mode_menu, "削除モード", "Del");
-  tidy_menu(mode_menu);
-  tk.call({menu_bar, "add", "cascade", "-label", label_str, "-underline", 0, "-menu", mode_menu});
-
-  tk.call({"menu", help_menu, "-tearoff", 0});
-  fill_menu(help_menu,
-            {{"バージョン", [this] { verinfo(); }}, {"実行環境", [this] { showenv(); }}});
-  tk.call({menu_bar, "add", "cascade", "-label", "H)ヘルプ", "-underline", 0, "-menu", help_menu});
 
   // A press on the menu bar never reaches a binding of the menu bar itself (the window shows a
   // copy of it), and the keyboard opens menus without any press: every menu of the bar runs
@@ -263,54 +236,9 @@ void Editor::build_menus() {
 }
 
 void Editor::build_context_menus() {
-  auto paste_cascade = [this](const std::string& menu, const char* opname) {
-    if (!op(std::string(opname) + "_with_style")) return;
-    std::string sub = menu + ".paste";
-    tk.call({"menu", sub, "-tearoff", 0});
-    fill_menu(sub, {{"スタイル付き", op(std::string(opname) + "_with_style")},
-                    {"スタイルなし", op(std::string(opname) + "_no_style")},
-                    {"スタイルのみ", op(std::string(opname) + "_only_style")}});
-    tk.call({menu, "add", "cascade", "-label", "貼り付け", "-menu", sub});
-  };
-
-  tk.call({"menu", popup_menu, "-tearoff", 0});
-  fill_menu(popup_menu, {{"編集", op("popedit")}, {"コピー", op("copytobuffer")}});
-  paste_cascade(popup_menu, "paste_on_box");
-  fill_menu(popup_menu, {{"スタイル", op("popstyle")},
-                         {"", {}, true},
-                         {"連動メモ追加", op("addboxmemo")},
-                         {"", {}, true},
-                         {"削除", op("popdelete")}});
-
-  tk.call({"menu", paste_menu, "-tearoff", 0});
-  paste_cascade(paste_menu, "pastefrombuf");
-
-  tk.call({"menu", memo_pop_menu, "-tearoff", 0});
-  fill_menu(memo_pop_menu, {{"編集", op("memoedit")},
-                            {"スタイル", op("memosize")},
-                            {"", {}, true},
-                            {"連動メモに変更", op("chgboxmemo")},
-                            {"", {}, true},
-                            {"削除", op("memodelete")}});
-
-  tk.call({"menu", line_pop_menu, "-tearoff", 0});
-  fill_menu(line_pop_menu,
-            {{"スタイル", op("linestyle")}, {"", {}, true}, {"削除", op("linedelete")}});
-
-  auto rc_entry = [this](const std::function<void(const std::string&)>& f, const char* kind) {
-    return f ? std::function<void()>([f, kind] { f(kind); }) : std::function<void()>();
-  };
-  tk.call({"menu", onerow_pop_menu, "-tearoff", 0});
-  fill_menu(onerow_pop_menu, {{"１行挿入", rc_entry(onercins, "row")},
-                              {"", {}, true},
-                              {"１行削除", rc_entry(onercrmv, "row")}});
-  tk.call({"menu", onecolumn_pop_menu, "-tearoff", 0});
-  fill_menu(onecolumn_pop_menu, {{"１列挿入", rc_entry(onercins, "column")},
-                                 {"", {}, true},
-                                 {"１列削除", rc_entry(onercrmv, "column")}});
   for (const char* m :
        {popup_menu, paste_menu, memo_pop_menu, line_pop_menu, onerow_pop_menu, onecolumn_pop_menu})
-    tidy_menu(m);
+    make_menu(m);
 }
 
 void Editor::build_sheet() {
@@ -350,24 +278,14 @@ void Editor::scroll(const char* view, long units) {
 void Editor::install_bindings() {
   tk.call({"bind", root, "<Escape>", cmd([this](const tk::CallArgs&) { key_ev(); }, "key_ev")});
   // Shortcuts act as their menu entries do: the menu bar's steps first, then the entry, if enabled.
-  auto shortcut = [this](const char* menu, const char* label) {
+  auto shortcut = [this](const std::string& menu, const std::string& label) {
     return cmd([this, menu, label](const tk::CallArgs&) { invoke_entry(menu, label); }, "shortcut");
   };
-  struct Key {
-    const char* sequence;
-    const char* menu;
-    const char* label;
-  };
-  // With Caps Lock the plain shortcuts arrive as capitals; Shift+Ctrl+S is Save As.
-  for (const Key& k :
-       {Key{"<Control-Key-z>", edit_menu, "元に戻す"},
-        Key{"<Control-Key-Z>", edit_menu, "元に戻す"}, Key{"<Control-Key-n>", file_menu, "新規"},
-        Key{"<Control-Key-N>", file_menu, "新規"}, Key{"<Control-Key-o>", file_menu, "開く"},
-        Key{"<Control-Key-O>", file_menu, "開く"}, Key{"<Control-Key-s>", file_menu, "上書き保存"},
-        Key{"<Control-Key-S>", file_menu, "上書き保存"},
-        Key{"<Control-Shift-Key-S>", file_menu, "名前を付けて保存"},
-        Key{"<Control-Key-q>", file_menu, "終了"}, Key{"<Control-Key-Q>", file_menu, "終了"}})
-    tk.call({"bind", root, k.sequence, shortcut(k.menu, k.label)});
+  for (const Command* c : ops.with_keys()) {
+    if (c->menu.empty()) continue;
+    for (const auto& sequence : c->keys)
+      tk.call({"bind", root, sequence, shortcut(c->menu, c->label)});
+  }
   // One canvas press binding dispatches to the ordered list of the modes' handlers.
   tk.call({"bind", canvas_path, "<Button-1>",
            cmd(
@@ -381,9 +299,9 @@ void Editor::install_bindings() {
            "+" +
                cmd(
                    [this](const tk::CallArgs& a) {
-                     if (canbtn3)
-                       canbtn3(canvas->canvasx(a.number(0)), canvas->canvasy(a.number(1)),
-                               a.integer(2), a.integer(3));
+                     events.sheet_context.emit(canvas->canvasx(a.number(0)),
+                                               canvas->canvasy(a.number(1)), a.integer(2),
+                                               a.integer(3));
                    },
                    "canbtn3") +
                " %x %y %X %Y"});
@@ -432,11 +350,8 @@ void Editor::mode_change() {
   for (const auto& m : kModes)
     if (value == m.value) look = &m;
   label_set(look->label, look->fg, look->bg);
-  if (value == "Box" && add_vemmo) {
-    mode_func_id = canvas_press.add(add_vemmo);
-  } else if (value == "Tex" && add_memotext) {
-    mode_func_id = canvas_press.add(add_memotext);
-  }
+  if (auto it = mode_press.find(value); it != mode_press.end() && it->second)
+    mode_func_id = canvas_press.add(it->second);
 }
 
 void Editor::label_set(const std::string& label_name, const std::string& fcolor,
@@ -453,13 +368,12 @@ void Editor::label_set(const std::string& label_name, const std::string& fcolor,
 }
 
 void Editor::pre_menu_bar() {
-  if (op("undo"))
-    tk.call({edit_menu, "entryconfigure", 0, "-state", undolist.empty() ? "disabled" : "normal"});
-  for (auto& h : menu_bar_hooks) h();
+  for (const char* m : {file_menu, edit_menu, mode_menu, help_menu}) apply_states(m, true);
+  events.waiting_cancelled.emit();
 }
 
 void Editor::key_ev() {
-  for (auto& h : escape_hooks) h();
+  events.waiting_cancelled.emit();
 }
 
 void Editor::to_destroy() {
@@ -467,11 +381,14 @@ void Editor::to_destroy() {
     switch (tk::ask_yes_no_cancel(tk, "保存確認", "変更内容を保存しますか？")) {
       case tk::Answer::kCancel:
         return;
-      case tk::Answer::kYes:
-        if (!(saveas && saveas()) && backup_save && !backup_save()) return keep_open_notice();
+      case tk::Answer::kYes: {
+        bool saved = false;
+        events.save_requested.emit(saved);
+        if (!saved && !backup_written()) return keep_open_notice();
         break;
+      }
       case tk::Answer::kNo:
-        if (backup_save && !backup_save()) return keep_open_notice();
+        if (!backup_written()) return keep_open_notice();
         break;
     }
   }
@@ -488,6 +405,13 @@ void Editor::show_title() {
   } catch (const tk::TclError&) {
     // The window is being closed: there is no title to show.
   }
+}
+
+bool Editor::backup_written() {
+  if (events.backup_requested.empty()) return true;
+  bool written = false;
+  events.backup_requested.emit(written);
+  return written;
 }
 
 void Editor::keep_open_notice() {
@@ -536,7 +460,7 @@ void Editor::invoke_entry(const std::string& menu, const std::string& label) {
 }
 
 void Editor::cancel_waiting() {
-  for (auto& h : menu_bar_hooks) h();
+  events.waiting_cancelled.emit();
   line_target.clear();
   cur_insta.reset();
 }
@@ -553,7 +477,7 @@ void Editor::unexpected_error(const std::string& detail) {
                      "予期しないエラーが発生したため、操作を中断しました。\n"
                      "文書はそのまま残っています。念のため保存し直してください。\n\n（" +
                          detail + "）");
-      if (safety_backup) safety_backup();
+      events.unexpected_error.emit();
     }
   } catch (...) {
   }
@@ -569,12 +493,13 @@ void Editor::post_popup(const std::string& menu, long x_root, long y_root) {
   // A menu whose operations are all missing has nothing to offer; an empty posted menu would
   // still take the next click.
   if (!has_command_entry(menu)) return;
+  apply_states(menu, true);
   tk.call({"tk_popup", menu, x_root, y_root, 0});
 }
 
 void Editor::fatal_registry_error() {
   tk::show_error(tk, "致命的エラー", "相続リストに該当なし！");
-  if (on_fatal) on_fatal();
+  events.fatal_error.emit();
   tk.call({"destroy", root});
 }
 

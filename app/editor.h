@@ -1,4 +1,6 @@
-// The editor's context: the window, the sheet, the document, the mode and the menus.
+// The editor's context: the window, the sheet, the document, the mode and the command table.
+// The features add their commands, mode presses and event handlers through their own install
+// functions; this file knows none of them.
 #pragma once
 
 #include <functional>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include "app/check_platform.h"
+#include "app/commands.h"
+#include "app/events.h"
 #include "app/registry.h"
 #include "app/tk/canvas.h"
 #include "app/tk/interp.h"
@@ -17,6 +21,7 @@
 
 namespace vemmo {
 
+// The features' objects that other features call; made by the install functions.
 class Grid;
 class Undo;
 class Boxes;
@@ -46,16 +51,6 @@ class HandlerList {
  private:
   std::vector<std::pair<long, Handler>> handlers_;
   long next_ = 1;
-};
-
-// One entry of a menu table; an entry whose operation is not built is left out.
-struct MenuEntry {
-  MenuEntry(std::string l, std::function<void()> f, bool sep = false, std::string accel = "")
-      : label(std::move(l)), op(std::move(f)), separator(sep), accelerator(std::move(accel)) {}
-  std::string label;
-  std::function<void()> op;  // empty: the entry is not offered
-  bool separator = false;
-  std::string accelerator;  // the shortcut shown beside the label
 };
 
 class Editor {
@@ -92,18 +87,22 @@ class Editor {
   bool undo_flg() const { return undolist.undo_flg; }
   std::vector<LineTarget> line_target;   // line ends chosen so far in line mode
   bool boxmemo_flg = false;              // a box-linked memo operation is waiting
-  std::function<void()> boxmemo_func;    // calling it once more cancels that operation
   bool enable_paste = false;             // the clipboard holds a box
   std::shared_ptr<DocObject> cur_insta;  // the object whose context menu is open
   // Per object type ("box", "line", "memo"), registered by each kind: draw an object anew from
   // its fields (after load, undo, export), and bring its stored position up to date.
   std::map<std::string, std::function<void(DocObject&)>> redraw_kind;
   std::map<std::string, std::function<void(DocObject&)>> setcoords_kind;
-  std::unique_ptr<Undo> undo;
-  std::unique_ptr<Boxes> boxes;
-  std::shared_ptr<Lines> lines;  // made by install_operations
+  std::shared_ptr<Undo> undo;
+  std::shared_ptr<Boxes> boxes;
+  std::shared_ptr<Lines> lines;
   std::shared_ptr<Memos> memos;
   std::shared_ptr<DocFiles> files;
+
+  // --- commands and notifications ---
+  // Every menu entry, context-menu entry and shortcut; the menus are built from it.
+  CommandTable ops;
+  EditorEvents events;
 
   // --- modes ---
   void set_mode(const std::string& value);  // writes the mode variable, as the mode menu does
@@ -114,24 +113,13 @@ class Editor {
   long mode_func_id = 0;  // the press handler added by the current mode, 0 = none
   std::string label_str = "M)標準モード";
   HandlerList canvas_press;  // "<Button-1>" on the canvas, in order
+  // What a press on the sheet does in a mode, by mode value; added while that mode is on.
+  std::map<std::string, HandlerList::Handler> mode_press;
 
-  // Operations that later parts of the editor provide; the modes and menus call them when set.
-  std::function<void(double, double)> add_vemmo;
-  std::function<void(double, double)> add_memotext;
-  std::map<std::string, std::function<void()>> ops;
-  std::vector<std::function<void()>> escape_hooks;    // key_ev
-  std::vector<std::function<void()>> menu_bar_hooks;  // pre_menu_bar, after the undo entry
-  std::function<bool()> undo_available;               // enables "元に戻す"
-  std::function<bool()> saveas;                       // to_destroy's "Yes"
-  std::function<bool()> backup_save;    // to_destroy's "No"; false when no backup could be written
-  std::function<void()> on_fatal;       // before the program ends on a fatal error
-  std::function<void()> safety_backup;  // a backup that keeps the document open and modified
   // Replaces the message of an unexpected error (tests record it instead).
   std::function<void(const std::string& detail)> report_error;
-  std::function<void(double x, double y, long x_root, long y_root)> canbtn3;
-  std::function<void(const std::string& kind)> onercins;
-  std::function<void(const std::string& kind)> onercrmv;
 
+  // Every menu of the bar is about to be shown: its entries' states, then waiting steps end.
   void pre_menu_bar();
   // Ends every waiting state: a half-chosen line, a waiting box-memo operation, the menu target.
   void cancel_waiting();
@@ -152,13 +140,17 @@ class Editor {
 
   // Enables or disables a menu entry by its label; entries not offered are skipped.
   void set_entry_state(const std::string& menu, const std::string& label, bool enabled);
+  // Sets the state of a menu's entries (and its cascades') from their commands: whether they
+  // are available for the run, and when posting, whether they are enabled now.
+  void apply_states(const std::string& menu, bool posting);
   // The event that opens context menus: the middle button's release on macOS, else the right's.
   const char* context_menu_event() const {
     return cursys == "Darwin" ? "<ButtonRelease-2>" : "<ButtonRelease-3>";
   }
   // The registry entry whose main canvas item is under the pointer, or null.
   RegistryEntry* current_entry();
-  // Posts a context menu at a screen position with its first entry under the pointer.
+  // Posts a context menu at a screen position with its first entry under the pointer, its
+  // entries enabled as their commands say.
   void post_popup(const std::string& menu, long x_root, long y_root);
   // Shows the fatal registry error and ends the event loop.
   void fatal_registry_error();
@@ -168,7 +160,7 @@ class Editor {
   Chkres chkres;
   std::string cursys;
   std::unique_ptr<tk::Canvas> canvas;
-  std::unique_ptr<Grid> grid;
+  std::shared_ptr<Grid> grid;  // made once the canvas exists
   long screenwidth = 0;
   long screenheight = 0;
   double rc_coord = 0;
@@ -196,23 +188,29 @@ class Editor {
   static bool psout_enabled(const Chkres& c);
 
  private:
+  void add_own_commands();
   void build_menus();
   void build_context_menus();
   void build_sheet();
   void install_bindings();
-  void fill_menu(const std::string& menu, const std::vector<MenuEntry>& entries);
-  void tidy_menu(const std::string& menu);
+  // Makes a menu with the table's entries for it, cascades made first; separators part groups.
+  void make_menu(const std::string& menu);
+  // Whether the command gives an entry: it acts, selects a mode, or opens a menu with entries.
+  bool offered(const Command& c) const;
   bool has_command_entry(const std::string& menu);
   long last_index(const std::string& menu);  // -1 for an empty menu
   long entry_index(const std::string& menu, const std::string& label);
-  std::function<void()> op(const std::string& name);
   std::string cmd(std::function<void(const tk::CallArgs&)> cb, std::string_view hint = "cb");
   void scroll(const char* view, long units);
+  // to_destroy's "No" and its fallback: true when a backup was written or none is offered.
+  bool backup_written();
 
   std::vector<std::string> commands_;
   void show_title();
   std::string title_ = "相続関係図";
   std::string shown_title_;  // what the window shows now
+  // The command of each entry made from the table, by menu: its entry index and name.
+  std::map<std::string, std::vector<std::pair<long, std::string>>> entries_;
   bool in_error_ = false;
 };
 

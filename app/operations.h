@@ -1,11 +1,12 @@
-// Wires the editing operations of every part of the editor into the main window.
+// Wires every part of the editor into the main window: each part's install function adds its
+// commands, mode presses and event handlers.
 #pragma once
 
 namespace vemmo {
 
 class Editor;
 
-// Called before Editor::build(), so the menus offer every operation that exists.
+// Called before Editor::build(), so the menus offer every command that exists.
 void install_operations(Editor& ed);
 
 }  // namespace vemmo

@@ -21,6 +21,9 @@ using CanvasId = long;
 struct DocObject {
   explicit DocObject(std::string t) : type(std::move(t)) {}
   virtual ~DocObject() = default;
+  // Appends the ids of the canvas items the object drew last, which its drawing code keeps
+  // (they are not stored in documents): commands move exactly these.
+  virtual void canvas_items(std::vector<CanvasId>& out) const { (void)out; }
   std::string type;
   Absid absid = 0;  // 0 until the object is drawn and numbered
 };

@@ -154,7 +154,7 @@ struct Figures {
 
 void report(const char* what, const Figures& f) {
   std::printf(
-      "rowcol: %s %.2f ms, plain Tk script %.2f ms, ratio %.2f (goal <= 3, and <= 16.7 ms)\n", what,
+      "rowcol: %s %.2f ms, plain Tk script %.2f ms, ratio %.2f (goal <= 1.5, and <= 16.7 ms)\n", what,
       f.ours, f.floor, f.ours / f.floor);
 }
 
@@ -183,7 +183,7 @@ int main(int, char** argv) {
   ed.rc_coord = y0_of(kRows / 2);
   std::vector<double> ins, undo, ins_floor, undo_floor;
   const Positions before = positions(tk);
-  ed.onercins("row");
+  ed.ops.at("onercins_row")();
   tk.update_idletasks();
   const Positions after = positions(tk);
   ed.undo->undo();
@@ -195,7 +195,7 @@ int main(int, char** argv) {
   for (const auto& [id, c] : before) moved += c != after.at(id);
   for (int i = 0; i < kRuns; ++i) {
     ins.push_back(time_ms([&] {
-      ed.onercins("row");
+      ed.ops.at("onercins_row")();
       tk.update_idletasks();
     }));
     undo.push_back(time_ms([&] {

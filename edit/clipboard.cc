@@ -51,7 +51,6 @@ void Clipboard::clear_copybuf() {
 void Clipboard::canbtn3(double x, double y, long x_root, long y_root) {
   if (ed_.mode() == "Lin" && ed_.line_target.size() == 1) return;  // a line is half drawn
   if (ed_.boxmemo_flg) return;  // context menus stay closed while box-memo mode waits
-  ed_.set_entry_state(Editor::paste_menu, "貼り付け", ed_.enable_paste);
   // An object within 5 pixels owns the click; its own menu, if any, is already posted.
   auto closest = ed_.canvas->find_closest(x, y, 5);
   if (!closest.empty()) {

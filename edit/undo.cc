@@ -54,18 +54,9 @@ void Undo::replay_drag_entries(const std::vector<Value>& entries) {
 // ---- records of the whole sheet ----
 
 void Undo::shift_object(Absid aid, double dx, double dy) {
-  auto& c = *ed_.canvas;
-  auto& e = ed_.doc.registry.entries()[ed_.doc.registry.vemmo_idx(aid)];
-  const std::string digits = std::to_string(aid);
-  if (e.obj->type == "box") {
-    c.move(e.cid, dx, dy);
-    c.move(digits + "atrb", dx, dy);
-    c.move(digits + "diag", dx, dy);
-  } else if (e.obj->type == "line") {
-    c.move(e.cid, dx, dy);
-  } else if (e.obj->type == "memo") {
-    c.move(digits + "memo", dx, dy);
-  }
+  std::vector<long> items;
+  ed_.doc.registry.vemmo_insta(aid).canvas_items(items);
+  ed_.canvas->move_items(items, dx, dy);
 }
 
 void Undo::set_line_route(Absid aid, const std::vector<double>& route) {
@@ -95,31 +86,7 @@ void Undo::shift_position(Absid aid, double dx, double dy) {
 }
 
 void Undo::refresh_all_positions() {
-  auto& c = *ed_.canvas;
-  // A memo's anchor is its first item; finding each memo's items by its tag would scan the
-  // whole canvas once per memo.
-  std::map<Absid, long> first;
-  for (long id : c.find_withtag("memo")) {
-    for (const auto& t : c.gettags(id)) {
-      if (t.size() <= 4 || t.compare(t.size() - 4, 4, "memo") != 0) continue;
-      const std::string digits = t.substr(0, t.size() - 4);
-      if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
-                                         [](char ch) { return ch >= '0' && ch <= '9'; }))
-        continue;
-      auto [it, fresh] = first.emplace(std::stoll(digits), id);
-      if (!fresh) it->second = std::min(it->second, id);
-    }
-  }
-  for (auto& e : ed_.doc.registry.entries()) {
-    if (auto* m = dynamic_cast<MemoText*>(e.obj.get())) {
-      auto f = first.find(e.absid);
-      if (f == first.end()) continue;
-      auto xy = c.coords(f->second);
-      if (xy.size() >= 2) m->coords = {xy[0], xy[1]};
-    } else {
-      refresh_position(e.absid);
-    }
-  }
+  for (auto& e : ed_.doc.registry.entries()) refresh_position(e.absid);
 }
 
 void Undo::replay_move_entries(const std::vector<Value>& entries) {
@@ -131,10 +98,11 @@ void Undo::replay_move_entries(const std::vector<Value>& entries) {
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     const auto& e = it->items();
     if (e.at(0).is_list() || e.at(0).is_tuple()) {
+      // Whole objects: their items moved exactly, so their positions take the same sums.
       auto [dx, dy] = vector_of(e.at(1));
       for (const auto& id : e.at(0).items()) {
         shift_object(id.as_int(), dx, dy);
-        touched.push_back(id.as_int());
+        shift_position(id.as_int(), dx, dy);
       }
     } else if (e.at(1).items().size() > 2) {
       std::vector<double> route;
@@ -157,51 +125,8 @@ long Undo::canvas_probe() {
   return id;
 }
 
-void Undo::remember_moved_items(size_t record_index, MovedItems m) {
-  constexpr size_t kKept = 8;
-  std::erase_if(moved_items_, [&](const auto& e) {
-    return e.first >= record_index || e.first + kKept < record_index;
-  });
-  moved_items_[record_index] = std::move(m);
-}
-
-void Undo::move_item_set(const std::vector<long>& items, double dx, double dy) {
-  auto& c = *ed_.canvas;
-  // One tag for the whole set, so the canvas moves it in one step.
-  static const std::string tmp = "rowcol_moving";
-  c.addtag_items(tmp, items);
-  c.move(tmp, dx, dy);
-  c.dtag_items(items, tmp);
-}
-
-void Undo::replay_rowcol_entries(const std::vector<Value>& entries, size_t record_index) {
-  auto it = moved_items_.find(record_index);
-  std::optional<MovedItems> fast;
-  if (it != moved_items_.end()) {
-    fast = std::move(it->second);
-    moved_items_.erase(it);
-  }
-  auto is_group = [](const Value& e) {
-    return e.items().at(0).is_list() || e.items().at(0).is_tuple();
-  };
-  // Valid only while no item was made since the command: then every item is the same one and
-  // stands where the command left it.
-  if (!fast || entries.size() < 2 || !is_group(entries[0]) || !is_group(entries[1]) ||
-      canvas_probe() != fast->probe + 1) {
-    replay_move_entries(entries);
-    return;
-  }
-  replay_move_entries({entries.begin() + 2, entries.end()});
-  move_item_set(fast->items, -fast->dx, -fast->dy);
-  for (int g = 0; g < 2; ++g)
-    for (const auto& id : entries[g].items().at(0).items())
-      shift_position(id.as_int(), -fast->dx, -fast->dy);
-}
-
 void Undo::register_sheet_records() {
-  auto moves = [this](const UndoRecord& r) {
-    replay_rowcol_entries(r.data.items(), ed_.undolist.size());
-  };
+  auto moves = [this](const UndoRecord& r) { replay_move_entries(r.data.items()); };
   on("ROWINS", "ALL", moves);
   on("COLUMNINS", "ALL", moves);
   // The shift is taken back first, then the boxes come back, then the memos.
@@ -211,7 +136,7 @@ void Undo::register_sheet_records() {
       const auto& s = it->items();
       const std::string& op = s.at(0).as_str();
       if (op == "MOV") {
-        replay_rowcol_entries(s.at(1).items(), ed_.undolist.size());
+        replay_move_entries(s.at(1).items());
       } else if (op == "DEL" && s.at(1).as_str() == "BOX") {
         restore_deleted(s.at(2).items());
       } else if (op == "DEL" && s.at(1).as_str() == "MEMO") {

@@ -43,37 +43,24 @@ class Undo {
   void on_move_entry(const std::string& kind, MoveEntry m) { move_entries_[kind] = std::move(m); }
   void replay_drag_entries(const std::vector<Value>& entries);
 
-  // Move entries of the row and column records, replayed in reverse order; every object they
-  // name takes its stored position from the canvas afterwards.
+  // Move entries of the row and column records, replayed in reverse order: the objects of a
+  // group entry move by their own canvas items, and their stored positions by the same offset.
   void replay_move_entries(const std::vector<Value>& entries);
-  // Moves all items of one object on the canvas: a box's rectangle, texts and diagonals, a
-  // memo's texts, a line's item.
+  // Moves the canvas items one object drew: a box's rectangle, texts and diagonals, a memo's
+  // texts, a line's item.
   void shift_object(Absid aid, double dx, double dy);
   // Gives a line's item and stored route these points.
   void set_line_route(Absid aid, const std::vector<double>& route);
   // Brings the object's stored position up to date from the canvas.
   void refresh_position(Absid aid);
-  // The same for every object of the registry, the memos found in one pass over their texts.
+  // The same for every object of the registry.
   void refresh_all_positions();
   // The stored position of an object whose items all just moved by (dx, dy): the same sums the
   // canvas made, without reading back hundreds of items.
   void shift_position(Absid aid, double dx, double dy);
 
-  // Many whole objects move faster as one set of items than object by object, since finding
-  // an object's texts by their tag scans the whole canvas. A command that moved such a set
-  // leaves it here for its record, so the undo step can move the same items back.
-  struct MovedItems {
-    long probe = 0;           // the canvas's next item id after the command, less 1
-    std::vector<long> items;  // every item moved with the objects, sorted
-    double dx = 0, dy = 0;    // the offset applied
-  };
-  // Moves exactly `items` by (dx, dy).
-  void move_item_set(const std::vector<long>& items, double dx, double dy);
   // An id no item has yet: it shows whether items were made since an earlier call.
   long canvas_probe();
-  // Keeps the moved items for the record at this index of the stack, and the sets of a few
-  // records below it.
-  void remember_moved_items(size_t record_index, MovedItems m);
 
  private:
   Editor& ed_;
@@ -82,10 +69,6 @@ class Undo {
   std::map<std::string, MoveEntry> move_entries_;
 
   void register_sheet_records();
-  // The move entries of a row or column record, the two groups in one step when the items the
-  // command moved are still the same.
-  void replay_rowcol_entries(const std::vector<Value>& entries, size_t record_index);
-  std::map<size_t, MovedItems> moved_items_;
 };
 
 }  // namespace vemmo

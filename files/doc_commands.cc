@@ -52,14 +52,11 @@ DocFiles::DocFiles(Editor& ed) : ed_(ed), backups_(program_dir()) {
           {Editor::font_menu, "entryconfigure", 0, "-label", "「" + family + "」を変更する"});
   };
 
-  ed_.ops["init_vemmo"] = [this] { init_vemmo(); };
-  ed_.ops["loadfrom"] = [this] { loadfrom(); };
-  ed_.ops["saveover"] = [this] { saveover(); };
-  ed_.ops["saveas"] = [this] { saveas(); };
-  ed_.saveas = [this] { return saveas(); };
-  ed_.backup_save = [this] { return backup_save(); };
+  // Closing with unsaved changes.
+  ed_.events.save_requested.on([this](bool& saved) { saved = saveas(); });
+  ed_.events.backup_requested.on([this](bool& written) { written = backup_save(); });
   // The document may be inconsistent here, yet the user's work must outlive the program.
-  ed_.on_fatal = [this] {
+  ed_.events.fatal_error.on([this] {
     if (ed_.doc.registry.empty()) return;
     try {
       if (!write_backup([this](const std::string& p) {
@@ -68,9 +65,9 @@ DocFiles::DocFiles(Editor& ed) : ed_(ed), backups_(program_dir()) {
         save_failed(ed_.tk);
     } catch (const std::exception&) {
     }
-  };
+  });
   // After an unexpected error the document stays open; a copy is kept in case it goes worse.
-  ed_.safety_backup = [this] {
+  ed_.events.unexpected_error.on([this] {
     if (ed_.doc.registry.empty()) return;
     try {
       write_backup([this](const std::string& p) {
@@ -78,7 +75,7 @@ DocFiles::DocFiles(Editor& ed) : ed_(ed), backups_(program_dir()) {
       });
     } catch (const std::exception&) {
     }
-  };
+  });
 }
 
 // ---- writing
@@ -223,9 +220,9 @@ bool DocFiles::init_vemmo() {
   ed_.undolist.clear();
   ed_.cur_insta.reset();
   clear_sheet();
-  // The clipboard is emptied; the clipboard part adds its own steps under this name.
+  // The clipboard is emptied; the clipboard part adds its own steps.
   ed_.enable_paste = false;
-  if (auto it = ed_.ops.find("clear_copybuf"); it != ed_.ops.end() && it->second) it->second();
+  ed_.events.document_replaced.emit();
   ed_.set_title(kTitle);
   ed_.clear_modified();
   return true;

@@ -15,8 +15,8 @@ class Editor;
 
 class DocFiles {
  public:
-  // Sets the operations "init_vemmo", "loadfrom", "saveover", "saveas" and the editor's saveas,
-  // backup_save and on_fatal hooks.
+  // Answers the editor's requests for a save or a backup on closing, and keeps a backup on a
+  // fatal or an unexpected error.
   explicit DocFiles(Editor& ed);
   DocFiles(const DocFiles&) = delete;
   DocFiles& operator=(const DocFiles&) = delete;

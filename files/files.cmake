@@ -5,7 +5,7 @@ target_link_libraries(vemmo_document PUBLIC vemmo_pickle vemmo_model vemmo_filei
 vemmo_core_library(vemmo_backup ${CMAKE_CURRENT_LIST_DIR}/backup.cc)
 target_link_libraries(vemmo_backup PUBLIC vemmo_fileio)
 
-vemmo_ui_sources(${CMAKE_CURRENT_LIST_DIR}/doc_commands.cc)
+vemmo_ui_sources(${CMAKE_CURRENT_LIST_DIR}/doc_commands.cc ${CMAKE_CURRENT_LIST_DIR}/install.cc)
 
 # Checks, dumps and re-saves document files without a display.
 add_executable(vemmo_doc ${CMAKE_CURRENT_LIST_DIR}/vemmo_doc_main.cc)

@@ -188,11 +188,12 @@ void Boxes::show_vemmo(Vemmo& b, bool clear) {
   const std::string atrb = tag(b.absid, "atrb");
   // Deleting by tag scans every item: skip it when the box has no texts yet.
   if (clear) c.remove(atrb);
+  b.text_items.clear();
   const double X0 = b.kukei[0], Y0 = b.kukei[1], X1 = b.kukei[2];
   // The words of a field's items are built once and shared by its rows.
   auto text = [&](double x, double y, const std::string& s, tk::Options& o) {
     o.back() = tk::Obj(s);
-    c.create_text(x, y, o);
+    b.text_items.push_back(c.create_text(x, y, o));
   };
 
   // Relationship: one column at the right edge.
@@ -256,7 +257,7 @@ void Boxes::dateshow(Vemmo& b, const std::vector<std::string>& tl, double x, int
   auto o = text_options(fnt, colorcode, dname, tag(b.absid, "atrb"));
   auto text = [&](double tx, double ty, const std::string& s) {
     o.back() = tk::Obj(s);
-    ed_.canvas->create_text(tx, ty, o);
+    b.text_items.push_back(ed_.canvas->create_text(tx, ty, o));
   };
   for (const auto& e : tl) {
     auto u = unicode::decode_utf8(e);
@@ -274,6 +275,7 @@ void Boxes::dateshow(Vemmo& b, const std::vector<std::string>& tl, double x, int
 
 void Boxes::show_diagline(Vemmo& b, bool clear) {
   if (clear) ed_.canvas->remove(tag(b.absid, "diag"));
+  b.diag_items.clear();
   if (b.diagline == no_diag) return;
   auto c = ed_.canvas->coords(b.kuid);
   if (c.size() < 4) return;
@@ -282,9 +284,9 @@ void Boxes::show_diagline(Vemmo& b, bool clear) {
 }
 
 void Boxes::show_diagline_sub(Vemmo& b, double x0, double y0, double x1, double y1) {
-  ed_.canvas->create_line(
+  b.diag_items.push_back(ed_.canvas->create_line(
       {x0, y0, x1, y1}, {"-width", b.diagwidth, "-fill", b.diagcolor, "-dash", tk::Obj(b.diagptrn),
-                         "-tags", tk::Obj{"vemmo", "box", "diag", tag(b.absid, "diag")}});
+                         "-tags", tk::Obj{"vemmo", "box", "diag", tag(b.absid, "diag")}}));
 }
 
 void Boxes::redraw(Vemmo& b) {
@@ -394,6 +396,14 @@ void Boxes::set_tag_bind(Vemmo&) {
   c.tag_bind("box", ctx, popup_cmd_ + " %X %Y");
 }
 
+std::vector<long> Boxes::items_with_memos(const Vemmo& b) {
+  std::vector<long> items;
+  b.canvas_items(items);
+  for (Absid m : b.memoids)
+    if (auto* e = ed_.doc.registry.find(m)) e->obj->canvas_items(items);
+  return items;
+}
+
 std::shared_ptr<Vemmo> Boxes::current_box(bool rect_only) {
   if (auto* e = ed_.current_entry())
     if (auto b = std::dynamic_pointer_cast<Vemmo>(e->obj)) return b;
@@ -439,10 +449,7 @@ void Boxes::dragging(Vemmo& b, double evx, double evy) {
     auto r = c.coords(b.kuid);
     if (c.find_overlapping(r[0] + xmov + 2, r[1] + ymov + 2, r[2] + xmov - 2, r[3] + ymov - 2)
             .empty()) {
-      c.move(b.kuid, xmov, ymov);
-      c.move(tag(b.absid, "atrb"), xmov, ymov);
-      c.move(tag(b.absid, "diag"), xmov, ymov);
-      c.move(tag(b.absid, "boxmemo"), xmov, ymov);
+      c.move_items(items_with_memos(b), xmov, ymov);
       List data{{List{{Value("BOX"), Value(b.absid), move_vector(-xmov, -ymov)}}}};
       setcoords(b);
       if (!b.lineids.empty() && withlines)
@@ -487,8 +494,6 @@ void Boxes::popup(Vemmo& b, long x_root, long y_root) {
   if (mode == "Lin" && ed_.line_target.size() == 1) return;
   if (ed_.boxmemo_flg) return;
   ed_.cur_insta = ed_.doc.registry.entries()[ed_.doc.registry.vemmo_idx(b.absid)].obj;
-  ed_.set_entry_state(Editor::popup_menu, "貼り付け", ed_.enable_paste);
-  ed_.set_entry_state(Editor::popup_menu, "連動メモ追加", mode == "Nor");
   ed_.post_popup(Editor::popup_menu, x_root, y_root);
 }
 
@@ -516,6 +521,8 @@ std::vector<Value> Boxes::deleteme(Vemmo& b) {
   ed_.doc.registry.remove(b.absid);
   ed_.canvas->remove(tag(b.absid, "atrb"));
   ed_.canvas->remove(tag(b.absid, "diag"));
+  b.text_items.clear();
+  b.diag_items.clear();
   return list;
 }
 
@@ -584,11 +591,7 @@ void Boxes::register_undo() {
     auto& b = ed_.doc.registry.insta<Vemmo>(aid);
     const auto& v = e.at(2).items();
     double dx = v.at(0).as_number(), dy = v.at(1).as_number();
-    auto& c = *ed_.canvas;
-    c.move(b.kuid, dx, dy);
-    c.move(tag(aid, "atrb"), dx, dy);
-    c.move(tag(aid, "diag"), dx, dy);
-    c.move(tag(aid, "boxmemo"), dx, dy);
+    ed_.canvas->move_items(items_with_memos(b), dx, dy);
     setcoords(b);
     if (memo_setcoords)
       for (Absid m : b.memoids) memo_setcoords(m);

@@ -83,6 +83,8 @@ class Boxes {
   std::function<void()> on_box_deleted;                         // bookkeeping hooks
 
   std::shared_ptr<Vemmo> find(Absid aid);  // the registered box, or null
+  // The box's canvas items and those of its linked memos: what a drag moves.
+  std::vector<long> items_with_memos(const Vemmo& b);
   // The box whose item is under the pointer: its rectangle, or (unless rect_only) its texts.
   std::shared_ptr<Vemmo> current_box(bool rect_only);
 

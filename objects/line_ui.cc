@@ -104,14 +104,9 @@ Lines::Lines(Editor& ed) : ed_(ed) {
       return l ? delline_sub(*l) : std::vector<Value>{};
     };
   }
-  ed_.escape_hooks.push_back([this] {
+  ed_.events.waiting_cancelled.on([this] {
     if (pending_one()) line_cancel();
   });
-  ed_.menu_bar_hooks.push_back([this] {
-    if (pending_one()) line_cancel();
-  });
-  ed_.ops["linestyle"] = [this] { linestyle(); };
-  ed_.ops["linedelete"] = [this] { linedelete(); };
   ed_.redraw_kind["line"] = [this](DocObject& o) { redraw(dynamic_cast<Setsuzoku&>(o)); };
   ed_.setcoords_kind["line"] = [this](DocObject& o) { setcoords(dynamic_cast<Setsuzoku&>(o)); };
   register_undo();

@@ -35,6 +35,12 @@ struct MemoText : DocObject {
   std::optional<Value> keep;  // snapshot at the last press (without its own keep)
   std::optional<double> x, y, evx, evy, xmov, ymov;
   Dict extra;
+  // The text items as last drawn, in the order made (the first stands at coords); not stored.
+  std::vector<long> text_items;
+
+  void canvas_items(std::vector<CanvasId>& out) const override {
+    out.insert(out.end(), text_items.begin(), text_items.end());
+  }
 
   template <typename F>
   void fields(F&& f) {

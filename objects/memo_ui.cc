@@ -98,7 +98,6 @@ Memos::Memos(Editor& ed) : ed_(ed) {
                           }),
                           "memo_popup");
 
-  ed_.add_memotext = [this](double x, double y) { add_memotext(x, y); };
   if (ed_.boxes) {
     ed_.boxes->takeboxmemo = [this](Vemmo& b, double, double) { takeboxmemo(b); };
     ed_.boxes->delete_memo = [this](Absid aid) -> std::optional<Value> {
@@ -111,20 +110,14 @@ Memos::Memos(Editor& ed) : ed_(ed) {
   }
   // Escape and any press on the menu bar end a waiting box-memo operation.
   auto end_waiting = [this] {
-    if (ed_.boxmemo_flg && ed_.boxmemo_func) {
-      auto f = ed_.boxmemo_func;  // the call clears the shared slot
+    if (ed_.boxmemo_flg && boxmemo_func) {
+      auto f = boxmemo_func;  // the call clears the slot
       f();
     }
   };
-  ed_.escape_hooks.push_back(end_waiting);
-  ed_.menu_bar_hooks.push_back(end_waiting);
+  ed_.events.waiting_cancelled.on(end_waiting);
   ed_.redraw_kind["memo"] = [this](DocObject& o) { redraw(dynamic_cast<MemoText&>(o)); };
   ed_.setcoords_kind["memo"] = [this](DocObject& o) { setcoords(dynamic_cast<MemoText&>(o)); };
-  ed_.ops["memoedit"] = [this] { memoedit(); };
-  ed_.ops["memosize"] = [this] { memosize(); };
-  ed_.ops["memodelete"] = [this] { memodelete(); };
-  ed_.ops["chgboxmemo"] = [this] { chgboxmemo(); };
-  ed_.ops["addboxmemo"] = [this] { addboxmemo(); };
   register_undo();
 }
 
@@ -135,7 +128,6 @@ Memos::~Memos() {
     ed_.boxes->delete_memo = nullptr;
     ed_.boxes->memo_setcoords = nullptr;
   }
-  ed_.add_memotext = nullptr;
   for (const auto* c : {&enter_cmd_, &leave_cmd_, &press_cmd_, &motion_cmd_, &release_cmd_,
                         &double_cmd_, &popup_cmd_})
     ed_.tk.delete_command(*c);
@@ -205,6 +197,7 @@ void Memos::memo_show(MemoText& m, bool loadjob) {
   auto& c = *ed_.canvas;
   const std::string own = memo_tag(m.absid);
   if (!loadjob && m.displayed) c.remove(own);
+  m.text_items.clear();
   const int fh = px(m.memo_size);
   auto text = [&](double x, double y, const std::string& s, const char* anchor) {
     tk::Options o{"-anchor", anchor,       "-text", s,
@@ -213,7 +206,7 @@ void Memos::memo_show(MemoText& m, bool loadjob) {
       o.emplace_back("-font");
       o.push_back(font_obj(m.memofont));
     }
-    c.create_text(x, y, o);
+    m.text_items.push_back(c.create_text(x, y, o));
   };
   const double x0 = m.coords.at(0), y0 = m.coords.at(1);
   if (m.is_tate) {
@@ -253,10 +246,9 @@ void Memos::show_chg_font(MemoText& m) {
 }
 
 void Memos::setcoords(MemoText& m) {
-  // The first item drawn stands at the anchor; item ids grow with creation.
-  auto ids = ed_.canvas->find_withtag(memo_tag(m.absid));
-  if (ids.empty()) return;
-  auto c = ed_.canvas->coords(*std::min_element(ids.begin(), ids.end()));
+  // The first item drawn stands at the anchor.
+  if (m.text_items.empty()) return;
+  auto c = ed_.canvas->coords(m.text_items.front());
   if (c.size() >= 2) m.coords = {c[0], c[1]};
 }
 
@@ -327,6 +319,7 @@ std::optional<Value> Memos::deleteme(MemoText& m) {
   if (m.boxid && ed_.boxes)
     if (auto b = ed_.boxes->find(*m.boxid)) remove_id(b->memoids, m.absid);
   ed_.canvas->remove(memo_tag(m.absid));
+  m.text_items.clear();
   ed_.doc.registry.remove(m.absid);
   if (armed_ == m.absid) armed_.reset();
   m.displayed = false;
@@ -380,7 +373,7 @@ void Memos::dragging(MemoText& m, double x, double y) {
   m.drag_flg = true;
   m.xmov = x - *m.x;
   m.ymov = y - *m.y;
-  ed_.canvas->move(memo_tag(m.absid), *m.xmov, *m.ymov);
+  ed_.canvas->move_items(m.text_items, *m.xmov, *m.ymov);
   *m.x += *m.xmov;
   *m.y += *m.ymov;
   setcoords(m);
@@ -406,8 +399,7 @@ void Memos::memopop(MemoText& m, long x_root, long y_root) {
   if (mode == "Lin" && ed_.line_target.size() == 1) return;
   if (ed_.boxmemo_flg) return;
   ed_.tk.call({Editor::memo_pop_menu, "entryconfigure", Editor::memopop_iboxmemo, "-label",
-               m.boxid ? "通常メモに変更" : "連動メモに変更", "-state",
-               mode == "Nor" ? "normal" : "disabled"});
+               m.boxid ? "通常メモに変更" : "連動メモに変更"});
   ed_.cur_insta = find(m.absid);
   ed_.post_popup(Editor::memo_pop_menu, x_root, y_root);
 }
@@ -420,7 +412,7 @@ bool Memos::boxmemo_on() const {
 
 void Memos::end_boxmemo_mode() {
   ed_.boxmemo_flg = false;
-  ed_.boxmemo_func = nullptr;
+  boxmemo_func = nullptr;
   boxmemo_mode_ = BoxMemoMode::off;
 }
 
@@ -435,7 +427,7 @@ void Memos::addboxmemo() {
   auto b = target_box();
   if (!b) return;
   ed_.boxmemo_flg = true;
-  ed_.boxmemo_func = [this] { addboxmemo(); };
+  boxmemo_func = [this] { addboxmemo(); };
   boxmemo_mode_ = BoxMemoMode::adding;
   boxmemo_bind_ = ed_.canvas_press.add([this](double x, double y) { add_memotext(x, y); });
   ed_.canvas->itemconfigure(b->kuid, {"-fill", now_boxmemo_color});
@@ -451,7 +443,7 @@ void Memos::chgboxmemo() {
   if (!m) return;
   if (!m->boxid) {
     ed_.boxmemo_flg = true;
-    ed_.boxmemo_func = [this] { chgboxmemo(); };
+    boxmemo_func = [this] { chgboxmemo(); };
     boxmemo_mode_ = BoxMemoMode::linking;
     fill(*m, now_boxmemo_color);
     return;
@@ -524,7 +516,8 @@ void Memos::register_undo() {
     std::vector<double> back;
     detail::decode(*r.data.as_instance().state.find("coords"), back);
     setcoords(m);  // where it stands now
-    ed_.canvas->move(memo_tag(m.absid), back.at(0) - m.coords.at(0), back.at(1) - m.coords.at(1));
+    ed_.canvas->move_items(m.text_items, back.at(0) - m.coords.at(0),
+                           back.at(1) - m.coords.at(1));
     m.coords = back;
   });
   u.on("DEL", "MEMO", [this](const UndoRecord& r) { restore_deleted_memo(r.data); });

@@ -1,6 +1,7 @@
 // Memo texts on the sheet: creation, drawing, dialogs, mouse handling, box links and undo.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,8 +17,8 @@ struct Vemmo;
 
 class Memos {
  public:
-  // Installs the memo mode's press handler, the box hooks, the undo reversals of memo records,
-  // the Escape and menu-bar steps that end box-memo mode, and the memo and link commands.
+  // Installs the box hooks, the undo reversals of memo records, and the step that ends box-memo
+  // mode when waiting steps are cancelled (Escape, the menu bar).
   explicit Memos(Editor& ed);
   ~Memos();
   Memos(const Memos&) = delete;
@@ -58,6 +59,8 @@ class Memos {
   // Box-linked memos. Each of the two commands also ends its own mode when that is on.
   void addboxmemo();
   void chgboxmemo();
+  // While a box-memo operation waits: calling it once more cancels that operation.
+  std::function<void()> boxmemo_func;
   void takeboxmemo(Vemmo& b);
 
   // The memo menu's commands on cur_insta.

@@ -52,6 +52,10 @@ struct Setsuzoku : DocObject {
     f("evy", evy);
   }
 
+  void canvas_items(std::vector<CanvasId>& out) const override {
+    if (lineid != 0) out.push_back(lineid);
+  }
+
   void addlineid(Absid lid) { lineids.push_back(lid); }
   void dellineid(Absid lid);
 

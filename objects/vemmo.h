@@ -44,6 +44,8 @@ struct Vemmo : DocObject {
   std::string diagcolor;
   FontDesc zokufont, namefont, birthfont, diefont, addrfont;
   long kuid = 0;  // the rectangle item
+  // The items of the texts and of the diagonals as last drawn; not stored.
+  std::vector<long> text_items, diag_items;
   // Set by the first drag and kept from then on.
   std::optional<long> skuid;
   std::optional<double> x, y, evx, evy, xmov, ymov;
@@ -52,6 +54,12 @@ struct Vemmo : DocObject {
   // Visits every field in the order the constructor makes them.
   template <typename F>
   void fields(F&& f);
+
+  void canvas_items(std::vector<CanvasId>& out) const override {
+    if (kuid != 0) out.push_back(kuid);
+    out.insert(out.end(), text_items.begin(), text_items.end());
+    out.insert(out.end(), diag_items.begin(), diag_items.end());
+  }
 
   void addlineid(Absid lid) { lineids.push_back(lid); }
   void dellineid(Absid lid);

@@ -84,12 +84,8 @@ void Grid::rc_ins_rmv(const ULGridline& g) {
   std::string mode = ed_.mode();
   if (mode != "RcIns" && mode != "RcRmv") return;
   ed_.rc_coord = g.coord;
-  std::string kind = g.type == "upper" ? "row" : "column";
-  if (mode == "RcIns") {
-    if (ed_.onercins) ed_.onercins(kind);
-  } else if (ed_.onercrmv) {
-    ed_.onercrmv(kind);
-  }
+  const std::string kind = g.type == "upper" ? "row" : "column";
+  if (auto* c = ed_.ops.find((mode == "RcIns" ? "onercins_" : "onercrmv_") + kind)) (*c)();
 }
 
 void Grid::gridlineclick(const ULGridline& g, long x_root, long y_root) {

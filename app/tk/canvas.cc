@@ -1,8 +1,6 @@
 // The sheet canvas wrapper.
 #include "app/tk/canvas.h"
 
-#include <algorithm>
-
 namespace vemmo::tk {
 
 Canvas::Canvas(Interp& interp, std::string path)
@@ -103,49 +101,21 @@ std::vector<long> Canvas::find_all() {
   return interp_.to_longs(interp_.call({path_obj_, sub("find"), sub("all")}));
 }
 
-std::optional<CanvasWalk> Canvas::walk() {
-  // Opened afresh each time: the widget may have been made again since.
-  return walks_ ? CanvasWalk::open(interp_.raw(), path_) : std::nullopt;
-}
-
-std::vector<AreaItem> Canvas::find_area(double x0, double y0, double x1, double y1,
-                                        const std::vector<std::string>& tags) {
-  if (auto w = walk()) {
-    const double rect[4] = {x0, y0, x1, y1};
-    return w->find_area(rect, tags);
+void Canvas::move_items(const std::vector<long>& ids, double dx, double dy) {
+  if (ids.empty()) return;
+  // The words are made once; only the id changes from call to call.
+  Args words{path_obj_, sub("move"), Obj(), Obj(dx), Obj(dy)};
+  for (long id : ids) {
+    words[2] = Obj(id);
+    interp_.call(words);
   }
-  std::vector<AreaItem> out;
-  for (long id : find_overlapping(x0, y0, x1, y1)) out.push_back({id, false, 0});
-  auto mark = [&](const std::vector<long>& ids, auto&& set) {
-    std::vector<long> sorted = ids;
-    std::sort(sorted.begin(), sorted.end());
-    for (auto& a : out)
-      if (std::binary_search(sorted.begin(), sorted.end(), a.id)) set(a);
-  };
-  mark(find_enclosed(x0, y0, x1, y1), [](AreaItem& a) { a.enclosed = true; });
-  for (size_t i = 0; i < tags.size() && i < 32; ++i)
-    mark(find_withtag(tags[i]), [i](AreaItem& a) { a.tags |= std::uint32_t{1} << i; });
-  return out;
 }
 
-std::vector<long> Canvas::find_withtags(const std::vector<std::string>& tags) {
-  if (tags.empty()) return {};
-  if (auto w = walk()) return w->find_withtags(tags);
-  std::string expression;
-  for (const auto& t : tags) expression += (expression.empty() ? "" : "||") + t;
-  return find_withtag(expression);
-}
-
-void Canvas::addtag_items(const std::string& tag, const std::vector<long>& ids) {
-  if (auto w = walk()) return w->addtag(tag, ids);
-  const Obj t(tag);
-  for (long id : ids) addtag_withtag(t, id);
-}
-
-void Canvas::dtag_items(const std::vector<long>& ids, const std::string& tag) {
-  if (auto w = walk()) return w->dtag(ids, tag);
-  const Obj t(tag);
-  for (long id : ids) dtag(id, t);
+Coords Canvas::bbox_items(const std::vector<long>& ids) {
+  if (ids.empty()) return {};
+  Args words{path_obj_, sub("bbox")};
+  for (long id : ids) words.emplace_back(id);
+  return interp_.to_doubles(interp_.call(words));
 }
 
 void Canvas::set_scrollregion(double x0, double y0, double x1, double y1) {

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/tk/canvas_walk.h"
 #include "app/tk/interp.h"
 
 namespace vemmo::tk {
@@ -51,18 +50,11 @@ class Canvas {
   // The item just below this one in the stacking order, 0 at the bottom.
   long find_below(const Obj& tag);
 
-  // For commands over thousands of items. One pass over a rectangle: the items "find
-  // overlapping" lists, in its order, each marked when "find enclosed" lists it too and with which
-  // of the asked tags it carries (bit i for tags[i], at most 32 tags).
-  std::vector<AreaItem> find_area(double x0, double y0, double x1, double y1,
-                                  const std::vector<std::string>& tags = {});
-  // The items carrying any of the tags, as "find withtag {t1||t2||...}" lists them.
-  std::vector<long> find_withtags(const std::vector<std::string>& tags);
-  // "addtag tag withtag id" and "dtag id tag" for every listed item.
-  void addtag_items(const std::string& tag, const std::vector<long>& ids);
-  void dtag_items(const std::vector<long>& ids, const std::string& tag);
-  // Tests turn the single-pass walks off to check the plain commands give the same.
-  void use_walks(bool on) { walks_ = on; }
+  // For commands over many objects whose items are known: "move id dx dy" for each listed
+  // item (the canvas finds an id directly, a tag only by a pass over all its items), and the
+  // box "bbox id id ..." gives around the listed items (empty when none exists).
+  void move_items(const std::vector<long>& ids, double dx, double dy);
+  Coords bbox_items(const std::vector<long>& ids);
 
   void set_scrollregion(double x0, double y0, double x1, double y1);
   double canvasx(double wx);
@@ -73,10 +65,6 @@ class Canvas {
 
  private:
   const Obj& sub(const char* word);  // subcommand words, built once
-  std::optional<CanvasWalk> walk();
-
-  bool walks_ = true;
-
   Interp& interp_;
   std::string path_;
   Obj path_obj_;

@@ -6,6 +6,8 @@
 // next key press reads freed memory and may crash. The window's own destroy event comes after
 // Tk's focus bookkeeping and before the window is freed, so clearing the record there is safe:
 // no live window loses the focus, and Tk sets the record afresh on the next focus change.
+// Tk 8.6.15 clears the record itself; the guard is installed only on the release it was built
+// against, whose record layout its private headers give.
 #include "app/tk/focus_guard.h"
 
 #include <tk.h>

@@ -64,8 +64,8 @@ TEST_F(MainWindowTest, EachModeSetsItsLabelAndColours) {
 TEST_F(MainWindowTest, ModeMenuEntriesWriteTheMode) {
   // The row and column modes are offered once their commands exist.
   start(linux_chkres(), [](Editor& e) {
-    if (!e.onercins) e.onercins = [](const std::string&) {};
-    if (!e.onercrmv) e.onercrmv = [](const std::string&) {};
+    for (const char* name : {"onercins_row", "onercrmv_row"})
+      if (!e.ops[name].action) e.ops[name] = [] {};
   });
   tk().call({Editor::mode_menu, "invoke", 1});
   EXPECT_EQ(ed().mode(), "Box");
@@ -77,8 +77,8 @@ TEST_F(MainWindowTest, ModeMenuEntriesWriteTheMode) {
 TEST_F(MainWindowTest, ModesKeepExactlyOnePressHandler) {
   std::vector<std::pair<double, double>> boxes;
   start(linux_chkres(), [&](Editor& e) {
-    e.add_vemmo = [&](double x, double y) { boxes.emplace_back(x, y); };
-    e.add_memotext = [](double, double) {};
+    e.mode_press["Box"] = [&](double x, double y) { boxes.emplace_back(x, y); };
+    e.mode_press["Tex"] = [](double, double) {};
   });
   // Another canvas-wide handler must survive mode changes.
   int other = 0;
@@ -107,7 +107,9 @@ TEST_F(MainWindowTest, ModesKeepExactlyOnePressHandler) {
 TEST_F(MainWindowTest, PressesUseSheetCoordinatesWhenScrolled) {
   std::vector<std::pair<double, double>> presses;
   start(linux_chkres(),
-        [&](Editor& e) { e.add_vemmo = [&](double x, double y) { presses.emplace_back(x, y); }; });
+        [&](Editor& e) {
+          e.mode_press["Box"] = [&](double x, double y) { presses.emplace_back(x, y); };
+        });
   ed().set_mode("Box");
   tk().call({Editor::canvas_path, "yview", "moveto", 0.25});
   update();
@@ -294,14 +296,14 @@ class CloseTest : public MainWindowTest {
   bool backup_result = true;
   void start_with_hooks() {
     start(linux_chkres(), [this](Editor& e) {
-      e.backup_save = [this] {
+      e.events.backup_requested.set([this](bool& written) {
         ++backups;
-        return backup_result;
-      };
-      e.saveas = [this] {
+        written = backup_result;
+      });
+      e.events.save_requested.set([this](bool& saved) {
         ++saves;
-        return save_result;
-      };
+        saved = save_result;
+      });
     });
   }
   bool window_exists() {
@@ -359,7 +361,7 @@ TEST_F(CloseTest, AnswersToTheSaveQuestion) {
 
 TEST_F(CloseTest, MissingRegistryEntryIsFatal) {
   bool fatal_hook = false;
-  start(linux_chkres(), [&](Editor& e) { e.on_fatal = [&] { fatal_hook = true; }; });
+  start(linux_chkres(), [&](Editor& e) { e.events.fatal_error.set([&] { fatal_hook = true; }); });
   bool went_on = false;
   std::string c = tk().command([&](const tk::CallArgs&) {
     ed().doc.registry.vemmo_insta(42);

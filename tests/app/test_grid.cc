@@ -68,8 +68,10 @@ TEST_F(GridTest, LinesAtTheSheetEdgeAreLeftOut) {
 TEST_F(GridTest, PressesReachTheRowAndColumnCommandsOnlyInTheirModes) {
   std::vector<std::string> ins, rmv;
   start(linux_chkres(), [&](Editor& e) {
-    e.onercins = [&](const std::string& k) { ins.push_back(k); };
-    e.onercrmv = [&](const std::string& k) { rmv.push_back(k); };
+    for (std::string k : {"row", "column"}) {
+      e.ops["onercins_" + k] = [&ins, k] { ins.push_back(k); };
+      e.ops["onercrmv_" + k] = [&rmv, k] { rmv.push_back(k); };
+    }
   });
   // Column line at x = 190, row line at y = 280 (away from each other).
   for (const char* mode : {"Nor", "Box", "Del"}) {
@@ -88,8 +90,8 @@ TEST_F(GridTest, PressesReachTheRowAndColumnCommandsOnlyInTheirModes) {
 
 TEST_F(GridTest, ReleaseInStandardModePostsTheRowMenu) {
   start(linux_chkres(), [&](Editor& e) {
-    e.onercins = [](const std::string&) {};
-    e.onercrmv = [](const std::string&) {};
+    for (const char* name : {"onercins_row", "onercins_column", "onercrmv_row", "onercrmv_column"})
+      e.ops[name] = [] {};
   });
   ed().set_mode("Box");
   click(600, 510);

@@ -271,7 +271,7 @@ TEST_F(UserPathTest, NewEndsEveryWaitingState) {
   start_box_memo(a);
   ed().ops.at("init_vemmo")();
   EXPECT_FALSE(ed().boxmemo_flg);
-  EXPECT_FALSE(ed().boxmemo_func);
+  EXPECT_FALSE(ed().memos->boxmemo_func);
   EXPECT_FALSE(ed().cur_insta);
   EXPECT_EQ(ed().canvas_press.size(), 0u);
 
@@ -306,7 +306,7 @@ TEST_F(UserPathTest, UnexpectedErrorsAreToldInJapaneseAndTheEditorGoesOn) {
   int safety_copies = 0;
   start();
   ed().report_error = nullptr;  // the program's own message
-  ed().safety_backup = [&] { ++safety_copies; };
+  ed().events.unexpected_error.set([&] { ++safety_copies; });
   place_box(cell_of(1, 1));
   std::string boom = tk().command([](const tk::CallArgs&) { throw std::bad_cast(); });
   answer_message_box("ok");

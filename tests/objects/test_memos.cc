@@ -465,7 +465,7 @@ TEST_F(MemoTest, LinkedMemoIsAddedAndFollowsItsBoxAndItsUndo) {
   answer_memo_dialog("連動");
   click(160, 100);
   EXPECT_FALSE(ed().boxmemo_flg);
-  EXPECT_FALSE(ed().boxmemo_func);
+  EXPECT_FALSE(ed().memos->boxmemo_func);
   EXPECT_EQ(box_fill(*b), b->bg_color);
   ASSERT_EQ(ed().doc.registry.size(), 2u);
   auto m = std::dynamic_pointer_cast<MemoText>(ed().doc.registry.entries()[1].obj);

@@ -172,11 +172,7 @@ class SheetTest : public DialogTest {
   // Runs a grid-line command as a press on the line in the row/column modes does.
   void rc(const std::string& mode, const std::string& kind, double g) {
     ed().rc_coord = g;
-    if (mode == "RcIns") {
-      ed().onercins(kind);
-    } else {
-      ed().onercrmv(kind);
-    }
+    ed().ops.at((mode == "RcIns" ? "onercins_" : "onercrmv_") + kind)();
     update();
   }
   // Where a box's texts stand relative to its rectangle's top-left corner.

@@ -29,7 +29,7 @@ TEST_F(SoakTest, ColumnInsertionMovesTextsStandingAboveTheSheet) {
   std::vector<std::vector<double>> before;
   for (long id : canvas().find_withtag(atrb)) before.push_back(canvas().coords(std::to_string(id)));
   ed().rc_coord = xmargin + xttl - xspace / 2.0;
-  ed().onercins("column");
+  ed().ops.at("onercins_column")();
   update();
   std::vector<std::vector<double>> after;
   for (long id : canvas().find_withtag(atrb)) after.push_back(canvas().coords(std::to_string(id)));

@@ -1,0 +1,56 @@
+// The outputs' entries of the command table.
+#include "export/install.h"
+
+#include <memory>
+
+#include "app/editor.h"
+#include "export/a4_output.h"
+#include "export/print_output.h"
+#include "export/svg_output.h"
+
+namespace vemmo {
+
+void install_export(Editor& ed) {
+  auto svg = std::make_shared<SvgOutput>(ed);
+  auto print = std::make_shared<PrintOutput>(ed, *svg);
+  auto a4 = std::make_shared<A4Output>(ed, *svg);
+  auto& t = ed.ops;
+  const char* m = Editor::file_menu;
+  // The outputs that need external programs stay disabled for the whole run without them.
+  auto pdf = [&ed] { return Editor::pdf_enabled(ed.chkres); };
+  t.add({.name = "svgout",
+         .menu = m,
+         .label = "SVG出力",
+         .group = 1,
+         .order = 10,
+         .action = [svg] { svg->svgout("", true); }});
+  t.add({.name = "pdfout",
+         .menu = m,
+         .label = "PDF出力",
+         .group = 1,
+         .order = 20,
+         .available = pdf,
+         .action = [svg, print] { print->pdfout(); }});
+  t.add({.name = "inkscape",
+         .menu = m,
+         .label = "Inkscapeで開く",
+         .group = 1,
+         .order = 30,
+         .available = pdf,
+         .action = [svg, print] { print->inkscape(); }});
+  t.add({.name = "psout",
+         .menu = m,
+         .label = "分割印刷用PS出力",
+         .group = 2,
+         .order = 10,
+         .available = [&ed] { return Editor::psout_enabled(ed.chkres); },
+         .action = [svg, print] { print->psout(); }});
+  t.add({.name = "a4pdfout",
+         .menu = m,
+         .label = "A4一覧図PDF出力",
+         .group = 2,
+         .order = 20,
+         .action = [svg, a4] { a4->a4pdfout(); }});
+}
+
+}  // namespace vemmo

@@ -1,0 +1,46 @@
+// The document files' entries of the command table.
+#include "files/install.h"
+
+#include <memory>
+
+#include "app/editor.h"
+#include "files/doc_commands.h"
+
+namespace vemmo {
+
+void install_files(Editor& ed) {
+  ed.files = std::make_shared<DocFiles>(ed);
+  auto& t = ed.ops;
+  const char* m = Editor::file_menu;
+  t.add({.name = "init_vemmo",
+         .menu = m,
+         .label = "新規",
+         .order = 10,
+         .accelerator = "Ctrl+N",
+         .keys = {"<Control-Key-n>", "<Control-Key-N>"},
+         .action = [&ed] { ed.files->init_vemmo(); }});
+  t.add({.name = "loadfrom",
+         .menu = m,
+         .label = "開く",
+         .order = 20,
+         .accelerator = "Ctrl+O",
+         .keys = {"<Control-Key-o>", "<Control-Key-O>"},
+         .action = [&ed] { ed.files->loadfrom(); }});
+  t.add({.name = "saveover",
+         .menu = m,
+         .label = "上書き保存",
+         .order = 30,
+         .accelerator = "Ctrl+S",
+         .keys = {"<Control-Key-s>", "<Control-Key-S>"},
+         .action = [&ed] { ed.files->saveover(); }});
+  // With Caps Lock the plain shortcuts arrive as capitals; Shift+Ctrl+S is Save As.
+  t.add({.name = "saveas",
+         .menu = m,
+         .label = "名前を付けて保存",
+         .order = 40,
+         .accelerator = "Ctrl+Shift+S",
+         .keys = {"<Control-Shift-Key-S>"},
+         .action = [&ed] { ed.files->saveas(); }});
+}
+
+}  // namespace vemmo
