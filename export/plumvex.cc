@@ -83,6 +83,63 @@ void apply_style(svg::Element& e, Style& s) {
     if (!v.empty()) e.set(k, std::move(v));
 }
 
+// The byte offsets at which a text is cut into pieces of at most kRunChars characters; a
+// character is never cut, nor a pair of surrogates as Tcl may hold one (ED A0..AF, ED B0..BF).
+std::vector<std::size_t> run_ends(std::string_view text) {
+  std::vector<std::size_t> ends;
+  std::size_t chars = 0;
+  bool high_surrogate = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (chars == kRunChars && !high_surrogate) {
+      ends.push_back(i);
+      chars = 0;
+    }
+    high_surrogate = c == 0xED && i + 1 < text.size() &&
+                     (static_cast<unsigned char>(text[i + 1]) & 0xF0) == 0xA0;
+    ++chars;
+  }
+  ends.push_back(text.size());
+  return ends;
+}
+
+// A long row as pieces side by side, each its own <text> starting where the canvas's own
+// measure of the pieces before it ends; nothing when the row is short or cannot be measured.
+std::vector<svg::Element> text_runs(CanvasSource& canvas, const svg::Element& whole,
+                                    const std::string& font, const std::string& text,
+                                    double x, const std::string& anchor,
+                                    const TextFunction& tounicode) {
+  const std::vector<std::size_t> ends = run_ends(text);
+  if (ends.size() < 2) return {};
+  std::vector<long> widths;
+  long total = 0;
+  std::size_t start = 0;
+  for (std::size_t end : ends) {
+    const long w = canvas.text_width(font, text.substr(start, end - start));
+    if (w < 0) return {};
+    widths.push_back(w);
+    total += w;
+    start = end;
+  }
+  double left = x;
+  if (anchor == "middle") left -= total / 2.0;
+  if (anchor == "end") left -= static_cast<double>(total);
+  std::vector<svg::Element> out;
+  start = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    svg::Element piece = whole;
+    piece.set("x", svg::fmt_float(left));
+    if (!anchor.empty()) piece.set("text-anchor", "start");
+    const std::string part = text.substr(start, ends[i] - start);
+    piece.text = tounicode ? tounicode(part) : part;
+    out.push_back(std::move(piece));
+    left += static_cast<double>(widths[i]);
+    start = ends[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 void warnings(int mode) {
@@ -274,6 +331,16 @@ std::vector<svg::Element> convert(CanvasSource& canvas, const std::vector<long>&
       } else if (under) {
         put(style, "text-decoration", "underline");
       }
+      const std::string anchor = style_value(style, "text-anchor");
+      apply_style(element, style);
+      auto runs = text_runs(canvas, element, font, text, coords.empty() ? 0.0 : coords[0], anchor,
+                            tounicode);
+      if (!runs.empty()) {
+        for (auto& r : runs) out.push_back(std::move(r));
+        continue;
+      }
+      out.push_back(std::move(element));
+      continue;
     }
     apply_style(element, style);
     out.push_back(std::move(element));

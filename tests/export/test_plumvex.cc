@@ -190,6 +190,62 @@ TEST_F(PlumvexTest, UnsupportedItemsWarnOnStandardError) {
   plumvex::warnings(plumvex::kWarnStderr);
 }
 
+// A row longer than kRunChars characters goes out as <text> pieces side by side, each starting
+// where the canvas's measure of the pieces before it ends; a row of kRunChars stays one <text>.
+TEST_F(PlumvexTest, ALongRowGoesOutAsPiecesPlacedByTheCanvasMeasure) {
+  const std::string font = "{IPAMincho} 12";
+  const std::string family = tk_->str({"font", "actual", font, "-family"});
+  std::string row;
+  for (int i = 0; i < 450; ++i) row += i % 3 == 0 ? "相" : i % 3 == 1 ? "a" : "-";
+  auto chars = [](const std::string& s, std::size_t from, std::size_t n) {
+    std::size_t start = 0, count = 0;
+    for (std::size_t i = 0; i <= s.size(); ++i) {
+      if (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+      if (count == from) start = i;
+      if (count == from + n || i == s.size()) return s.substr(start, i - start);
+      ++count;
+    }
+    return std::string();
+  };
+  const std::vector<std::string> pieces = {chars(row, 0, 200), chars(row, 200, 200),
+                                           chars(row, 400, 50)};
+  long total = 0;
+  std::vector<long> widths;
+  for (const auto& p : pieces) {
+    widths.push_back(tk_->integer({"font", "measure", font, p}));
+    total += widths.back();
+  }
+  struct Case {
+    const char* anchor;
+    double left;  // where the first piece starts, for an item at x = 1000
+    const char* svg_anchor;
+  };
+  const Case cases[] = {{"n", 1000 - total / 2.0, " text-anchor=\"start\""},
+                        {"nw", 1000, ""},
+                        {"e", 1000.0 - total, " text-anchor=\"start\""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.anchor);
+    tk_->call({".c", "delete", "all"});
+    long id = create({"text", 1000, 40, "-text", row, "-anchor", c.anchor, "-font", font});
+    const std::string y = std::to_string(bbox_top(id) + metric(font));
+    std::string want;
+    double left = c.left;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      want += "<text x=\"" + svg::fmt_float(left) + "\" y=\"" + y +
+              "\" fill=\"#000\" stroke-width=\"0.0\"" + c.svg_anchor +
+              " font-family=\"" + family + "\" font-size=\"12.0pt\">" + pieces[i] + "</text>";
+      left += static_cast<double>(widths[i]);
+    }
+    EXPECT_EQ(converted(), want);
+  }
+  // A row of kRunChars characters is one <text>, as before.
+  tk_->call({".c", "delete", "all"});
+  create({"text", 1000, 40, "-text", pieces[0], "-anchor", "n", "-font", font});
+  const std::string one = converted();
+  EXPECT_EQ(one.find("<text", 1), std::string::npos) << one;
+  EXPECT_NE(one.find("x=\"1000.0\""), std::string::npos) << one;
+}
+
 TEST_F(PlumvexTest, SaveallSizesTheDocumentToTheDrawingAndMargin) {
   long a = create({"rectangle", 50, 50, 130, 200});
   long b = create({"line", 200, 100, 600, 400});
