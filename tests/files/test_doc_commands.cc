@@ -610,10 +610,13 @@ TEST_F(DocFilesTest, ADocumentThatOpenWouldRefuseIsNotSaved) {
   EXPECT_EQ(files().filepathname(), a);
 
   message_boxes.clear();
-  answer_then("no", [this] { answer_message_box("ok"); });
+  answer_then("no", [this] { answer_then("ok", [this] { answer_message_box("ok"); }); });
   ed().to_destroy();
-  expect_message("セーブエラー", why);
-  EXPECT_TRUE(window_exists());
+  ASSERT_TRUE(window_exists());
+  ASSERT_EQ(message_boxes.size(), 3u);
+  EXPECT_EQ(message_boxes[1].title, "セーブエラー");
+  EXPECT_EQ(message_boxes[1].message, why);
+  expect_message("バックアップエラー", Editor::kKeepOpenText);
   EXPECT_TRUE(backups().empty());
   EXPECT_TRUE(ed().is_modified());
 
