@@ -47,7 +47,7 @@ using namespace vemmo;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kFileLimit = std::size_t{1} << 20;
-constexpr double kRunLimitMs = 180'000;
+constexpr double kRunLimitMs = 60'000;
 
 // Texts of 16 ASCII bytes that all share one value of an unkeyed multiply-xor hash of the kind
 // the reader's repeated-key check and the writer's text table once used: the first half of each
@@ -221,8 +221,8 @@ std::vector<Case> cases() {
                    return pickle_dumps(document(std::move(entries), 2));
                  }()});
   // What costs most to draw.
-  out.push_back({"8,000 boxes, outlines 999 wide dashed 1,1",
-                 boxes(8000, [](Dict& d, int) {
+  out.push_back({"7,000 boxes, outlines 999 wide dashed 1,1",
+                 boxes(7000, [](Dict& d, int) {
                    d.set("outlinewidth", 999);
                    d.set("dashptn", List{{1, 1}});
                    d.set("diagline", 3);

@@ -104,40 +104,22 @@ std::vector<std::size_t> run_ends(std::string_view text) {
   return ends;
 }
 
-// A long row as pieces side by side, each its own <text> starting where the canvas's own
-// measure of the pieces before it ends; nothing when the row is short or cannot be measured.
-std::vector<svg::Element> text_runs(CanvasSource& canvas, const svg::Element& whole,
-                                    const std::string& font, const std::string& text,
-                                    double x, const std::string& anchor,
-                                    const TextFunction& tounicode) {
+// A long row as one <text> of <tspan> pieces without positions of their own: the renderer lays
+// them out one after the other, as it would the whole row; nothing when the row is short.
+bool split_into_runs(svg::Element& element, const std::string& text,
+                     const TextFunction& tounicode) {
   const std::vector<std::size_t> ends = run_ends(text);
-  if (ends.size() < 2) return {};
-  std::vector<long> widths;
-  long total = 0;
+  if (ends.size() < 2) return false;
+  element.text = "";
   std::size_t start = 0;
   for (std::size_t end : ends) {
-    const long w = canvas.text_width(font, text.substr(start, end - start));
-    if (w < 0) return {};
-    widths.push_back(w);
-    total += w;
+    svg::Element piece("tspan");
+    const std::string part = text.substr(start, end - start);
+    piece.text = tounicode ? tounicode(part) : part;
+    element.children.push_back(std::move(piece));
     start = end;
   }
-  double left = x;
-  if (anchor == "middle") left -= total / 2.0;
-  if (anchor == "end") left -= static_cast<double>(total);
-  std::vector<svg::Element> out;
-  start = 0;
-  for (std::size_t i = 0; i < ends.size(); ++i) {
-    svg::Element piece = whole;
-    piece.set("x", svg::fmt_float(left));
-    if (!anchor.empty()) piece.set("text-anchor", "start");
-    const std::string part = text.substr(start, ends[i] - start);
-    piece.text = tounicode ? tounicode(part) : part;
-    out.push_back(std::move(piece));
-    left += static_cast<double>(widths[i]);
-    start = ends[i];
-  }
-  return out;
+  return true;
 }
 
 }  // namespace
@@ -331,16 +313,7 @@ std::vector<svg::Element> convert(CanvasSource& canvas, const std::vector<long>&
       } else if (under) {
         put(style, "text-decoration", "underline");
       }
-      const std::string anchor = style_value(style, "text-anchor");
-      apply_style(element, style);
-      auto runs = text_runs(canvas, element, font, text, coords.empty() ? 0.0 : coords[0], anchor,
-                            tounicode);
-      if (!runs.empty()) {
-        for (auto& r : runs) out.push_back(std::move(r));
-        continue;
-      }
-      out.push_back(std::move(element));
-      continue;
+      split_into_runs(element, text, tounicode);
     }
     apply_style(element, style);
     out.push_back(std::move(element));

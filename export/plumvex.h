@@ -34,13 +34,11 @@ class CanvasSource {
   // overstrike), names without "-".
   virtual const std::map<std::string, std::string>& font_actual(const std::string& font) = 0;
   virtual long font_metric(const std::string& font, std::string_view property) = 0;
-  // The width in pixels of a text drawn in a font, as the canvas lays it out; -1 when the
-  // source cannot tell (a long row then stays one <text>).
-  virtual long text_width(const std::string& /*font*/, const std::string& /*text*/) { return -1; }
 };
 
-// Characters of one <text>: a longer row is written as pieces of this length side by side,
-// since a renderer's time for one <text> (librsvg's) grows with the square of its length.
+// Characters of one run of text: a longer row is written as <tspan> pieces of this length in
+// its <text>, since a renderer's time for one run (librsvg's) grows with the square of its
+// length; the pieces are laid out as the whole row would be.
 inline constexpr std::size_t kRunChars = 200;
 
 // Warning modes and segment builders, as the module-wide settings take them.

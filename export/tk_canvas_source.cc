@@ -183,10 +183,4 @@ long TkCanvasSource::font_metric(const std::string& font, std::string_view prope
   return v;
 }
 
-long TkCanvasSource::text_width(const std::string& font, const std::string& text) {
-  auto held = font_objs_.try_emplace(font, tk::Obj(font)).first->second;
-  // Named -displayof, so that a text starting with "-d" is never taken for the option.
-  return tk_.integer({"font", "measure", held, "-displayof", path_, text});
-}
-
 }  // namespace vemmo

@@ -30,7 +30,6 @@ class TkCanvasSource : public plumvex::CanvasSource {
   std::array<unsigned, 3> rgb(const std::string& color) override;
   const std::map<std::string, std::string>& font_actual(const std::string& font) override;
   long font_metric(const std::string& font, std::string_view property) override;
-  long text_width(const std::string& font, const std::string& text) override;
 
  private:
   // The size of a font description given in pixels (negative), if it is one.

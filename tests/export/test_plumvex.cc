@@ -1,6 +1,7 @@
 // The converter on a real Tk canvas: every item type with its options, as exact SVG text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/tk/interp.h"
@@ -190,11 +191,11 @@ TEST_F(PlumvexTest, UnsupportedItemsWarnOnStandardError) {
   plumvex::warnings(plumvex::kWarnStderr);
 }
 
-// A row longer than kRunChars characters goes out as <text> pieces side by side, each starting
-// where the canvas's measure of the pieces before it ends; a row of kRunChars stays one <text>.
-TEST_F(PlumvexTest, ALongRowGoesOutAsPiecesPlacedByTheCanvasMeasure) {
+// A row longer than kRunChars characters goes out as <tspan> pieces of one <text>, which a
+// renderer lays out as the whole row (the same picture) in time linear in its length; a row of
+// kRunChars characters stays as it was.
+TEST_F(PlumvexTest, ALongRowGoesOutInPiecesThatDrawAsTheWholeRow) {
   const std::string font = "{IPAMincho} 12";
-  const std::string family = tk_->str({"font", "actual", font, "-family"});
   std::string row;
   for (int i = 0; i < 450; ++i) row += i % 3 == 0 ? "相" : i % 3 == 1 ? "a" : "-";
   auto chars = [](const std::string& s, std::size_t from, std::size_t n) {
@@ -207,43 +208,32 @@ TEST_F(PlumvexTest, ALongRowGoesOutAsPiecesPlacedByTheCanvasMeasure) {
     }
     return std::string();
   };
-  const std::vector<std::string> pieces = {chars(row, 0, 200), chars(row, 200, 200),
-                                           chars(row, 400, 50)};
-  long total = 0;
-  std::vector<long> widths;
-  for (const auto& p : pieces) {
-    widths.push_back(tk_->integer({"font", "measure", font, p}));
-    total += widths.back();
-  }
-  struct Case {
-    const char* anchor;
-    double left;  // where the first piece starts, for an item at x = 1000
-    const char* svg_anchor;
+  create({"text", 300, 40, "-text", row, "-anchor", "n", "-font", font});
+  const std::string split = converted();
+  const std::string open = split.substr(0, split.find('>') + 1);
+  EXPECT_EQ(split, open + "<tspan>" + chars(row, 0, 200) + "</tspan><tspan>" +
+                       chars(row, 200, 200) + "</tspan><tspan>" + chars(row, 400, 50) +
+                       "</tspan></text>");
+  EXPECT_NE(open.find("text-anchor=\"middle\""), std::string::npos) << open;
+
+  // Drawn by librsvg, the pieces give the picture of the row in one piece.
+  testing::TempDir dir;
+  auto png = [&](const std::string& body, const std::string& name) {
+    const std::string svg = dir / (name + ".svg"), out = dir / (name + ".png");
+    testing::write_all(svg,
+                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"80\" "
+                       "viewBox=\"0 0 600 80\">" +
+                           body + "</svg>");
+    EXPECT_EQ(std::system(("rsvg-convert '" + svg + "' -o '" + out + "'").c_str()), 0);
+    return testing::read_all(out);
   };
-  const Case cases[] = {{"n", 1000 - total / 2.0, " text-anchor=\"start\""},
-                        {"nw", 1000, ""},
-                        {"e", 1000.0 - total, " text-anchor=\"start\""}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.anchor);
-    tk_->call({".c", "delete", "all"});
-    long id = create({"text", 1000, 40, "-text", row, "-anchor", c.anchor, "-font", font});
-    const std::string y = std::to_string(bbox_top(id) + metric(font));
-    std::string want;
-    double left = c.left;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      want += "<text x=\"" + svg::fmt_float(left) + "\" y=\"" + y +
-              "\" fill=\"#000\" stroke-width=\"0.0\"" + c.svg_anchor +
-              " font-family=\"" + family + "\" font-size=\"12.0pt\">" + pieces[i] + "</text>";
-      left += static_cast<double>(widths[i]);
-    }
-    EXPECT_EQ(converted(), want);
-  }
+  EXPECT_EQ(png(split, "pieces"), png(open + row + "</text>", "whole"));
+
   // A row of kRunChars characters is one <text>, as before.
   tk_->call({".c", "delete", "all"});
-  create({"text", 1000, 40, "-text", pieces[0], "-anchor", "n", "-font", font});
+  create({"text", 300, 40, "-text", chars(row, 0, 200), "-anchor", "n", "-font", font});
   const std::string one = converted();
-  EXPECT_EQ(one.find("<text", 1), std::string::npos) << one;
-  EXPECT_NE(one.find("x=\"1000.0\""), std::string::npos) << one;
+  EXPECT_EQ(one, open + chars(row, 0, 200) + "</text>");
 }
 
 TEST_F(PlumvexTest, SaveallSizesTheDocumentToTheDrawingAndMargin) {
