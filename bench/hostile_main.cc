@@ -1,12 +1,17 @@
-// Worst cases of files up to 1 MB: time and peak memory of `vemmo_doc check` and of Open.
+// Worst cases of files up to 1 MB: time and peak memory of `vemmo_doc check`, of Open (reading
+// and drawing in the editor), of the SVG export and of the one-page A4 PDF.
 //
 //   bench_hostile            writes the crafted files to a temporary folder and measures each
+//   bench_hostile NAME...    only the cases whose names contain one of the words
 //   bench_hostile --open F   (internal) opens F in a fresh editor and prints the milliseconds
 //
 // Every file is at most 1 MB and pushes one bound of the reader or the document checks to its
-// edge: values, shared copies, nesting, keys, objects, rows, text bytes, fonts, colours, keeps.
-// Each run is a child process, so its peak memory (ru_maxrss) is its own.
+// edge: values, shared copies, nesting, keys, objects, rows, text bytes, fonts, colours, keeps,
+// and what costs most to draw: wide dashed outlines, long rows, large type.
+// Each run is a child process, so its peak memory (ru_maxrss) is its own; a run that passes
+// kRunLimit is stopped and shown as ">".
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -42,6 +47,7 @@ using namespace vemmo;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kFileLimit = std::size_t{1} << 20;
+constexpr double kRunLimitMs = 60'000;
 
 // Texts of 16 ASCII bytes that all share one value of an unkeyed multiply-xor hash of the kind
 // the reader's repeated-key check and the writer's text table once used: the first half of each
@@ -214,6 +220,47 @@ std::vector<Case> cases() {
                    add(entries, std::move(m));
                    return pickle_dumps(document(std::move(entries), 2));
                  }()});
+  // What costs most to draw.
+  out.push_back({"7,000 boxes, outlines 999 wide dashed 1,1",
+                 boxes(7000, [](Dict& d, int) {
+                   d.set("outlinewidth", 999);
+                   d.set("dashptn", List{{1, 1}});
+                   d.set("diagline", 3);
+                   d.set("diagwidth", 999);
+                   d.set("diagptrn", List{{1, 1}});
+                 })});
+  {
+    std::string row;
+    for (int i = 0; i < 33'333; ++i) row += "字";
+    out.push_back({"80 rows of 33,333 characters at 999 pt", boxes(80, [&](Dict& d, int i) {
+                     d.set("tate_zoku", i % 2 ? row : row.substr(3));
+                     d.set("size_zoku", 999);
+                     d.set("zokufont", Tuple{{Value("IPA明朝"), Value(999)}});
+                   })});
+    out.push_back({"one row of 33,333 characters", [&] {
+                     List entries;
+                     Value m = memo_object(1, 100, 100, row);
+                     m.as_instance().state.set("is_tate", false);
+                     add(entries, std::move(m));
+                     return pickle_dumps(document(std::move(entries), 2));
+                   }()});
+    out.push_back({"one row of 8,000 characters", [&] {
+                     List entries;
+                     Value m = memo_object(1, 100, 100, row.substr(0, 3 * 8000));
+                     m.as_instance().state.set("is_tate", false);
+                     add(entries, std::move(m));
+                     return pickle_dumps(document(std::move(entries), 2));
+                   }()});
+    out.push_back({"80 memo rows of 33,333 characters", [&] {
+                     List entries;
+                     for (int i = 0; i < 80; ++i) {
+                       Value m = memo_object(i + 1, 100, 100 + 20 * i, i % 2 ? row : row.substr(3));
+                       m.as_instance().state.set("is_tate", false);
+                       add(entries, std::move(m));
+                     }
+                     return pickle_dumps(document(std::move(entries), 81));
+                   }()});
+  }
   out.push_back({"9,000 memos", [] {
                    List entries;
                    for (int i = 0; i < 9000; ++i)
@@ -231,7 +278,8 @@ struct Measured {
   std::string out;
 };
 
-// Runs a program; its standard output goes to `out_file`.
+// Runs a program; its standard output goes to `out_file`. One that runs past kRunLimitMs is
+// killed (status -2).
 Measured run(const std::vector<std::string>& args, const std::string& out_file) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -248,11 +296,22 @@ Measured run(const std::vector<std::string>& args, const std::string& out_file) 
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   rusage ru{};
-  while (wait4(pid, &status, 0, &ru) < 0)
-    if (errno != EINTR) return m;
+  bool killed = false;
+  for (;;) {
+    const pid_t got = wait4(pid, &status, WNOHANG, &ru);
+    if (got == pid) break;
+    if (got < 0 && errno != EINTR) return m;
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (!killed && ms > kRunLimitMs) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    usleep(2000);
+  }
   m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   m.peak_kb = ru.ru_maxrss;
-  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  m.status = killed ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::ifstream in(out_file);
   std::getline(in, m.out);
   return m;
@@ -302,6 +361,7 @@ int write_child(const fs::path& dir) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--open") return open_child(argv[0], argv[2]);
   if (argc == 3 && std::string(argv[1]) == "--write") return write_child(argv[2]);
+  if (argc >= 2 && std::string(argv[1]).rfind("--", 0) == 0) return 2;
   const std::string self = fs::canonical("/proc/self/exe").string();
   const std::string vemmo_doc = std::string(VEMMO_BINARY_DIR) + "/files/vemmo_doc";
   const fs::path dir = fs::temp_directory_path() / ("vemmo_hostile_" + std::to_string(getpid()));
@@ -314,14 +374,35 @@ int main(int argc, char** argv) {
     for (std::string n; std::getline(in, n);) names.push_back(n);
   }
 
+  std::vector<std::string> only(argv + 1, argv + argc);
   const Measured empty_check = run({vemmo_doc, "check", "/dev/null"}, out);
-  std::printf("%-46s %8s %9s %8s %9s %8s  %s\n", "file (at most 1 MB)", "check ms", "check MB",
-              "open ms", "open MB", "save ms", "check result; open: objects, canvas items");
-  double worst_check_ms = 0, worst_open_ms = 0;
-  long worst_check_kb = 0, worst_open_kb = 0;
+  std::printf("%-46s %8s %7s %8s %7s %7s %8s %7s %8s %7s  %s\n", "file (at most 1 MB)",
+              "check ms", "MB", "open ms", "MB", "save ms", "svg ms", "MB", "a4pdf ms", "MB",
+              "check result; open: objects, canvas items");
+  struct Worst {
+    double ms = 0;
+    long kb = 0;
+    void note(const Measured& m, double ms_seen) {
+      ms = std::max(ms, m.status == -2 ? kRunLimitMs : ms_seen);
+      kb = std::max(kb, m.peak_kb);
+    }
+  } check_w, open_w, svg_w, a4_w;
+  auto ms_text = [](const Measured& m, double ms) {
+    char b[32];
+    if (m.status == -2) {
+      std::snprintf(b, sizeof b, ">%.0f", kRunLimitMs);
+    } else {
+      std::snprintf(b, sizeof b, "%.0f", ms);
+    }
+    return std::string(b);
+  };
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string file = (dir / (std::to_string(i) + ".sav")).string();
     std::string name = names[i];
+    if (!only.empty() && std::none_of(only.begin(), only.end(), [&](const std::string& w) {
+          return name.find(w) != std::string::npos;
+        }))
+      continue;
+    const std::string file = (dir / (std::to_string(i) + ".sav")).string();
     if (fs::file_size(file) > kFileLimit) name += " (over 1 MB!)";
     const Measured check = run({vemmo_doc, "check", file}, out);
     const Measured open = run({self, "--open", file}, out);
@@ -329,20 +410,30 @@ int main(int argc, char** argv) {
     double open_ms = -1;
     long objects = 0, items = 0;
     std::sscanf(open.out.c_str(), "%lf %ld %ld", &open_ms, &objects, &items);
-    std::printf("%-46s %8.0f %9.1f %8.0f %9.1f %8.0f  %s; %ld, %ld\n", name.c_str(), check.ms,
-                check.peak_kb / 1024.0, open_ms, open.peak_kb / 1024.0, save.ms,
+    Measured svg, a4;
+    if (check.status == 0) {  // the exports read the file as Open does
+      svg = run({vemmo_doc, "svg", file, (dir / "out.svg").string()}, out);
+      a4 = run({vemmo_doc, "a4pdf", file, (dir / "out.pdf").string()}, out);
+    }
+    std::printf("%-46s %8.0f %7.1f %8s %7.1f %7.0f %8s %7.1f %8s %7.1f  %s; %ld, %ld\n",
+                name.c_str(), check.ms, check.peak_kb / 1024.0, ms_text(open, open_ms).c_str(),
+                open.peak_kb / 1024.0, save.ms, ms_text(svg, svg.ms).c_str(),
+                svg.peak_kb / 1024.0, ms_text(a4, a4.ms).c_str(), a4.peak_kb / 1024.0,
                 check.status == 0 ? "accepted" : check.out.c_str(), objects, items);
-    worst_check_ms = std::max(worst_check_ms, check.ms);
-    worst_check_kb = std::max(worst_check_kb, check.peak_kb);
-    worst_open_ms = std::max(worst_open_ms, open_ms);
-    worst_open_kb = std::max(worst_open_kb, open.peak_kb);
+    check_w.note(check, check.ms);
+    open_w.note(open, open_ms);
+    if (check.status == 0) {
+      svg_w.note(svg, svg.ms);
+      a4_w.note(a4, a4.ms);
+    }
     std::fflush(stdout);
   }
   std::printf(
       "hostile: worst vemmo_doc check %.0f ms, %.1f MB peak (an empty file: %.1f MB); worst Open "
-      "%.0f ms, %.1f MB peak, editor included\n",
-      worst_check_ms, worst_check_kb / 1024.0, empty_check.peak_kb / 1024.0, worst_open_ms,
-      worst_open_kb / 1024.0);
+      "%.0f ms, %.1f MB peak, editor included; worst SVG export %.0f ms, %.1f MB peak; worst A4 "
+      "PDF %.0f ms, %.1f MB peak\n",
+      check_w.ms, check_w.kb / 1024.0, empty_check.peak_kb / 1024.0, open_w.ms,
+      open_w.kb / 1024.0, svg_w.ms, svg_w.kb / 1024.0, a4_w.ms, a4_w.kb / 1024.0);
   fs::remove_all(dir);
   return 0;
 }

@@ -83,6 +83,45 @@ void apply_style(svg::Element& e, Style& s) {
     if (!v.empty()) e.set(k, std::move(v));
 }
 
+// The byte offsets at which a text is cut into pieces of at most kRunChars characters; a
+// character is never cut, nor a pair of surrogates as Tcl may hold one (ED A0..AF, ED B0..BF).
+std::vector<std::size_t> run_ends(std::string_view text) {
+  std::vector<std::size_t> ends;
+  std::size_t chars = 0;
+  bool high_surrogate = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (chars == kRunChars && !high_surrogate) {
+      ends.push_back(i);
+      chars = 0;
+    }
+    high_surrogate = c == 0xED && i + 1 < text.size() &&
+                     (static_cast<unsigned char>(text[i + 1]) & 0xF0) == 0xA0;
+    ++chars;
+  }
+  ends.push_back(text.size());
+  return ends;
+}
+
+// A long row as one <text> of <tspan> pieces without positions of their own: the renderer lays
+// them out one after the other, as it would the whole row; nothing when the row is short.
+bool split_into_runs(svg::Element& element, const std::string& text,
+                     const TextFunction& tounicode) {
+  const std::vector<std::size_t> ends = run_ends(text);
+  if (ends.size() < 2) return false;
+  element.text = "";
+  std::size_t start = 0;
+  for (std::size_t end : ends) {
+    svg::Element piece("tspan");
+    const std::string part = text.substr(start, end - start);
+    piece.text = tounicode ? tounicode(part) : part;
+    element.children.push_back(std::move(piece));
+    start = end;
+  }
+  return true;
+}
+
 }  // namespace
 
 void warnings(int mode) {
@@ -274,6 +313,7 @@ std::vector<svg::Element> convert(CanvasSource& canvas, const std::vector<long>&
       } else if (under) {
         put(style, "text-decoration", "underline");
       }
+      split_into_runs(element, text, tounicode);
     }
     apply_style(element, style);
     out.push_back(std::move(element));

@@ -36,6 +36,11 @@ class CanvasSource {
   virtual long font_metric(const std::string& font, std::string_view property) = 0;
 };
 
+// Characters of one run of text: a longer row is written as <tspan> pieces of this length in
+// its <text>, since a renderer's time for one run (librsvg's) grows with the square of its
+// length; the pieces are laid out as the whole row would be.
+inline constexpr std::size_t kRunChars = 200;
+
 // Warning modes and segment builders, as the module-wide settings take them.
 inline constexpr int kWarnPlatform = 100;
 inline constexpr int kWarnStderr = 200;

@@ -247,6 +247,7 @@ void Element::serialize(std::string& out) const {
   if (text) {
     out += '>';
     escape_into(out, *text);
+    for (const Element& c : children) c.serialize(out);
     out += "</";
     out += name;
     out += '>';

@@ -36,6 +36,7 @@ struct Element {
   std::string name;
   std::vector<std::pair<std::string_view, std::string>> attrs;
   std::optional<std::string> text;
+  std::vector<Element> children;  // of a text: its <tspan> pieces, written after its text
 
   Element() = default;
   explicit Element(std::string n) : name(std::move(n)) {}

@@ -91,6 +91,7 @@ bool DocFiles::saveto(const std::string& savefile) {
 
 bool DocFiles::write_to(const std::string& path, WriteMode mode) {
   const bool tolerant = mode.tolerant;
+  unopenable_.clear();
   if (ed_.doc.registry.empty()) {
     if (!mode.quiet) nothing_to_save(ed_.tk);
     return false;
@@ -116,6 +117,10 @@ bool DocFiles::write_to(const std::string& path, WriteMode mode) {
   } catch (const RegistryError&) {
     if (!tolerant) throw;  // an inconsistent registry is fatal, and the fatal path backs up
     if (!mode.quiet) save_failed(ed_.tk);
+    return false;
+  } catch (const UnopenableDocument& e) {
+    if (!mode.quiet) tk::show_error(ed_.tk, "セーブエラー", e.what());
+    unopenable_ = e.what();
     return false;
   } catch (const std::exception&) {
     if (!mode.quiet) save_failed(ed_.tk);
@@ -169,7 +174,11 @@ bool DocFiles::backup_save() {
   if (ed_.canvas->find_withtag("vemmo").empty()) return true;  // nothing drawn, nothing to keep
   if (write_backup([this](const std::string& p) { return write_to(p, {.quiet = true, .backup = true}); }))
     return true;
-  save_failed(ed_.tk);
+  if (unopenable_.empty()) {
+    save_failed(ed_.tk);
+  } else {
+    tk::show_error(ed_.tk, "セーブエラー", unopenable_);
+  }
   return false;
 }
 

@@ -72,6 +72,7 @@ class DocFiles {
   std::string filepathname_;
   Backups backups_;
   std::optional<std::pair<std::string, bool>> saved_as_;  // the last Save As: path, written
+  std::string unopenable_;  // why the last write was refused, for a quiet writer's caller
 };
 
 }  // namespace vemmo

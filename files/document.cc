@@ -19,10 +19,11 @@
 
 namespace vemmo {
 
-DocumentError::DocumentError(Kind kind, std::string detail)
+DocumentError::DocumentError(Kind kind, std::string detail, std::string limit)
     : std::runtime_error(kind == Kind::kUnreadable ? kUnreadableText : kWrongShapeText),
       kind_(kind),
-      detail_(std::move(detail)) {}
+      detail_(std::move(detail)),
+      limit_(std::move(limit)) {}
 
 DocumentSettings LoadedDocument::settings() const {
   DocumentSettings s;
@@ -41,9 +42,31 @@ namespace {
 
 using Limits = DocumentLimits;
 
-[[noreturn]] void wrong_shape(const std::string& why) {
-  throw DocumentError(DocumentError::Kind::kWrongShape, why);
+[[noreturn]] void wrong_shape(const std::string& why, const std::string& limit = "") {
+  throw DocumentError(DocumentError::Kind::kWrongShape, why, limit);
 }
+
+// The bounds a document made in the editor can meet, as the user is told of them.
+const std::string kTextBytesLimit = "1つの文字列は" + std::to_string(Limits::max_text_bytes) +
+                                    "バイト（全角でおよそ" +
+                                    std::to_string(Limits::max_text_bytes / 3) + "文字）まで";
+const std::string kTextRowsLimit = "1つの文字列は" + std::to_string(Limits::max_rows) +
+                                   "行まで（縦書きの1列は" + std::to_string(Limits::max_rows) +
+                                   "文字まで）";
+const std::string kDocumentRowsLimit =
+    "文書全体の文字列は" + std::to_string(Limits::max_document_rows) + "行まで";
+const std::string kDocumentBytesLimit =
+    "文書全体の文字列は" + std::to_string(Limits::max_document_text_bytes >> 20) + "MBまで";
+const std::string kObjectsLimit =
+    "1つの文書のボックス・接続線・メモは合わせて" + std::to_string(Limits::max_objects) + "個まで";
+const std::string kFontsLimit =
+    "1つの文書のフォントの種類は" + std::to_string(Limits::max_fonts) + "まで";
+const std::string kColorsLimit =
+    "1つの文書の色の種類は" + std::to_string(Limits::max_colors) + "まで";
+const std::string kDashLimit = "破線パターンは1〜" + std::to_string(Limits::max_dash_value) +
+                               "の数" + std::to_string(Limits::max_dash) + "個まで";
+const std::string kSizeLimit = "文字サイズは" + std::to_string(Limits::min_font_size) + "〜" +
+                               std::to_string(Limits::max_font_size) + "まで";
 
 // ---- Stored values that a field can take without losing anything or an undefined conversion
 
@@ -141,25 +164,17 @@ class DrawBudget {
  public:
   // Texts are drawn a row (split at line feeds) or, in address columns, a word (split at runs
   // of white space) per item.
-  enum class Split { kRows, kWords };
+  using Split = TextSplit;
   void text(const std::string& s, const std::string& what, Split split = Split::kRows) {
-    if (s.size() > Limits::max_text_bytes) wrong_shape(what + ": text too long");
-    std::size_t rows = 0;
-    if (split == Split::kRows) {
-      rows = 1 + static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
-    } else if (auto u = unicode::decode_utf8(s)) {
-      bool in_word = false;
-      for (char32_t c : *u) {
-        const bool space = unicode::is_space(c);
-        rows += !space && !in_word ? 1 : 0;
-        in_word = !space;
-      }
-    }
-    if (rows > Limits::max_rows) wrong_shape(what + ": too many rows");
+    if (s.size() > Limits::max_text_bytes) wrong_shape(what + ": text too long", kTextBytesLimit);
+    const std::size_t rows = text_items(s, split);
+    if (rows > Limits::max_rows) wrong_shape(what + ": too many rows", kTextRowsLimit);
     rows_ += rows;
     bytes_ += s.size();
-    if (rows_ > Limits::max_document_rows) wrong_shape("too many rows of text in the document");
-    if (bytes_ > Limits::max_document_text_bytes) wrong_shape("too much text in the document");
+    if (rows_ > Limits::max_document_rows)
+      wrong_shape("too many rows of text in the document", kDocumentRowsLimit);
+    if (bytes_ > Limits::max_document_text_bytes)
+      wrong_shape("too much text in the document", kDocumentBytesLimit);
   }
   void columns(const Columns& c, const std::string& what, Split split = Split::kRows) {
     for (const auto& col : c.cols) text(col, what, split);
@@ -167,14 +182,16 @@ class DrawBudget {
   void font(const FontDesc& f, const std::string& what) {
     if (!f.set) return;
     if (!family_ok(f.family)) wrong_shape(what + ": font family");
-    if (!size_ok(f.size)) wrong_shape(what + ": font size");
+    if (!size_ok(f.size)) wrong_shape(what + ": font size", kSizeLimit);
     fonts_.insert(f.family + '\n' + std::to_string(f.size) + (f.bold ? "b" : "") +
                   (f.italic ? "i" : ""));
-    if (fonts_.size() > Limits::max_fonts) wrong_shape("too many fonts in the document");
+    if (fonts_.size() > Limits::max_fonts)
+      wrong_shape("too many fonts in the document", kFontsLimit);
   }
   void color(const std::string& c) {
     colors_.insert(c);
-    if (colors_.size() > Limits::max_colors) wrong_shape("too many colours in the document");
+    if (colors_.size() > Limits::max_colors)
+      wrong_shape("too many colours in the document", kColorsLimit);
   }
   const std::set<std::string>& colors() const { return colors_; }
 
@@ -209,7 +226,7 @@ bool width_ok(int w) {
 bool dash_ok(const std::vector<int>& d) {
   if (d.size() > Limits::max_dash) return false;
   for (int x : d)
-    if (x < 1 || x > 255) return false;
+    if (x < 1 || x > Limits::max_dash_value) return false;
   return true;
 }
 
@@ -218,11 +235,10 @@ void check_box(const Vemmo& b, DrawBudget& budget) {
   if (b.kukei.size() != 4 || !coordinates_ok(b.kukei)) wrong_shape(what + ": kukei");
   if ((!b.skukei.empty() && b.skukei.size() != 4) || !coordinates_ok(b.skukei))
     wrong_shape(what + ": skukei");
-  if (!dash_ok(b.dashptn) || !dash_ok(b.diagptrn) || !width_ok(b.outlinewidth) ||
-      !width_ok(b.diagwidth))
-    wrong_shape(what + ": outline");
+  if (!dash_ok(b.dashptn) || !dash_ok(b.diagptrn)) wrong_shape(what + ": outline", kDashLimit);
+  if (!width_ok(b.outlinewidth) || !width_ok(b.diagwidth)) wrong_shape(what + ": outline");
   for (int size : {b.size_zoku, b.size_name, b.size_birth, b.size_die, b.size_addr})
-    if (!DrawBudget::size_ok(size)) wrong_shape(what + ": text size");
+    if (!DrawBudget::size_ok(size)) wrong_shape(what + ": text size", kSizeLimit);
   for (const FontDesc* f : {&b.zokufont, &b.namefont, &b.birthfont, &b.diefont, &b.addrfont})
     budget.font(*f, what);
   for (const std::string* t :
@@ -243,14 +259,15 @@ void check_line(const Setsuzoku& l, DrawBudget& budget) {
       l.linecoords.size() > 2 * Limits::max_line_points || !coordinates_ok(l.linecoords))
     wrong_shape(what + ": linecoords");
   // The width grows by one under the pointer.
-  if (!dash_ok(l.dash_ptrn) || !width_ok(l.line_width)) wrong_shape(what + ": style");
+  if (!dash_ok(l.dash_ptrn)) wrong_shape(what + ": style", kDashLimit);
+  if (!width_ok(l.line_width)) wrong_shape(what + ": style");
   budget.color(l.line_color);
 }
 
 void check_memo(const MemoText& m, DrawBudget& budget) {
   const std::string what = "memo " + std::to_string(m.absid);
   if (m.coords.size() != 2 || !coordinates_ok(m.coords)) wrong_shape(what + ": coords");
-  if (!DrawBudget::size_ok(m.memo_size)) wrong_shape(what + ": text size");
+  if (!DrawBudget::size_ok(m.memo_size)) wrong_shape(what + ": text size", kSizeLimit);
   budget.font(m.memofont, what);
   budget.text(m.memo, what);
   budget.columns(m.tatememo, what);
@@ -304,6 +321,40 @@ std::shared_ptr<DocObject> object_from_value(const Value& v, bool& earlier, Draw
     wrong_shape(inst.name + ": a field of the wrong kind");
   }
   wrong_shape("object of class " + inst.module + "." + inst.name);
+}
+
+// ---- Values beyond the dialogs, taken as the nearest they offer
+
+void clamp_size(int& size) {
+  size = std::min(size, DialogLimits::max_font_size);
+}
+void clamp_font(FontDesc& f) {
+  if (f.set) clamp_size(f.size);
+}
+void clamp_width(int& width) {
+  width = std::min(width, DialogLimits::max_width);
+}
+
+void within_dialogs(DocObject& obj) {
+  if (auto* b = dynamic_cast<Vemmo*>(&obj)) {
+    for (int* size : {&b->size_zoku, &b->size_name, &b->size_birth, &b->size_die, &b->size_addr})
+      clamp_size(*size);
+    for (FontDesc* f : {&b->zokufont, &b->namefont, &b->birthfont, &b->diefont, &b->addrfont})
+      clamp_font(*f);
+    clamp_width(b->outlinewidth);
+    clamp_width(b->diagwidth);
+  } else if (auto* l = dynamic_cast<Setsuzoku*>(&obj)) {
+    clamp_width(l->line_width);
+  } else if (auto* m = dynamic_cast<MemoText*>(&obj)) {
+    clamp_size(m->memo_size);
+    clamp_font(m->memofont);
+  }
+}
+
+void within_dialogs(BoxStyleRecord& r) {
+  for (TextStyle& t : r.texts) clamp_size(t.size);
+  clamp_width(r.outlinewidth);
+  clamp_width(r.diagwidth);
 }
 
 // ---- Identities and links between the objects
@@ -391,9 +442,10 @@ BoxStyleRecord box_styles_from(const Value& v, DrawBudget& budget) {
     wrong_shape("\"boxstyles\" is no box style record");
   }
   for (const TextStyle& t : r.texts)
-    if (!DrawBudget::size_ok(t.size)) wrong_shape("\"boxstyles\" has a bad text size");
-  if (!dash_ok(r.dashptn) || !dash_ok(r.diagptrn) || !width_ok(r.outlinewidth) ||
-      !width_ok(r.diagwidth))
+    if (!DrawBudget::size_ok(t.size)) wrong_shape("\"boxstyles\" has a bad text size", kSizeLimit);
+  if (!dash_ok(r.dashptn) || !dash_ok(r.diagptrn))
+    wrong_shape("\"boxstyles\" has a bad outline", kDashLimit);
+  if (!width_ok(r.outlinewidth) || !width_ok(r.diagwidth))
     wrong_shape("\"boxstyles\" has a bad outline");
   for (const auto& c : r.colors) budget.color(c);
   budget.color(r.diagcolor);
@@ -452,7 +504,8 @@ LoadedDocument document_from_value(const Value& top) {
 
   if (!list->is_list()) wrong_shape("\"vemmolist\" is no list");
   const auto& items = list->as_list().items;
-  if (items.size() > Limits::max_objects) wrong_shape("more objects than a document may hold");
+  if (items.size() > Limits::max_objects)
+    wrong_shape("more objects than a document may hold", kObjectsLimit);
   DrawBudget budget;
   doc.vemmolist.reserve(items.size());
   for (const auto& entry : items) {
@@ -465,6 +518,7 @@ LoadedDocument document_from_value(const Value& top) {
     doc.vemmolist.push_back(RegistryEntry{object_from_value(e[0], doc.earlier_version, budget),
                                           static_cast<CanvasId>(*cid), static_cast<Absid>(*aid)});
   }
+  for (auto& e : doc.vemmolist) within_dialogs(*e.obj);
   const ObjectIndex index(doc.vemmolist);
   check_links(doc.vemmolist, index);
   // No absid is ever handed out twice.
@@ -484,7 +538,10 @@ LoadedDocument document_from_value(const Value& top) {
       *slot = x;
     }
   }
-  if (const Value* s = d.find("boxstyles")) doc.boxstyles = box_styles_from(*s, budget);
+  if (const Value* s = d.find("boxstyles")) {
+    doc.boxstyles = box_styles_from(*s, budget);
+    within_dialogs(*doc.boxstyles);
+  }
   doc.colors.assign(budget.colors().begin(), budget.colors().end());
   return doc;
 }
@@ -513,8 +570,17 @@ LoadedDocument read_document(const std::string& path) {
 
 void write_document(const std::string& path, const std::vector<RegistryEntry>& vemmolist,
                     const DocumentSettings& s, bool backup) {
-  replace_file(path, dumps_document(vemmolist, s),
-               backup ? Replace::kPrivate : Replace::kFollowLinks);
+  const std::string bytes = dumps_document(vemmolist, s);
+  // A file that Open refuses is lost work: it is not written, and whatever the name holds stays.
+  try {
+    loads_document(bytes);
+  } catch (const DocumentError& e) {
+    throw UnopenableDocument(std::string(kUnopenableText) + "\n" +
+                             (e.limit().empty() ? std::string("文書に読み込めない値があります")
+                                                : e.limit() + "です") +
+                             "。");
+  }
+  replace_file(path, bytes, backup ? Replace::kPrivate : Replace::kFollowLinks);
 }
 
 }  // namespace vemmo

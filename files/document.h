@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "files/document_limits.h"
 #include "files/value.h"
 #include "styles/box_style.h"
 
@@ -26,36 +27,25 @@ class DocumentError : public std::runtime_error {
     kUnreadable,  // cannot be read, damaged, cut short, or holds a refused construct
     kWrongShape,  // read, but not a document: no dictionary, keys missing, values misshapen
   };
-  DocumentError(Kind kind, std::string detail);
+  DocumentError(Kind kind, std::string detail, std::string limit = "");
   Kind kind() const { return kind_; }
   const std::string& detail() const { return detail_; }
+  // The bound the document goes beyond, in the user's words ("" when none is to blame).
+  const std::string& limit() const { return limit_; }
 
  private:
   Kind kind_;
   std::string detail_;
+  std::string limit_;
 };
 
-// What a document may hold. Each bound lies far beyond anything the editor or a real diagram
-// makes (the dialogs offer sizes and widths of 1 to 99 and sheets up to 9999), and keeps the time
-// and memory of opening and drawing any file small.
-struct DocumentLimits {
-  static constexpr std::size_t max_objects = 10'000;
-  static constexpr double max_sheet = 100'000;         // xmax, ymax: the grid grows with them
-  static constexpr double max_coordinate = 1'000'000;  // |x|, |y| of every stored position
-  static constexpr int min_font_size = 1;
-  static constexpr int max_font_size = 999;    // points
-  static constexpr int max_width = 999;        // pixels of an outline, diagonal or line
-  static constexpr std::size_t max_dash = 64;  // values in a dash pattern, each 1 to 255
-  static constexpr std::size_t max_line_points = 1'000;
-  // Every row (and every word of an address) of a stored text becomes a canvas item.
-  static constexpr std::size_t max_rows = 1'000;          // in one text
-  static constexpr std::size_t max_text_bytes = 100'000;  // in one text
-  static constexpr std::size_t max_document_rows = 100'000;
-  static constexpr std::size_t max_document_text_bytes = std::size_t{8} << 20;
-  static constexpr std::size_t max_fonts = 256;         // distinct font descriptions
-  static constexpr std::size_t max_family_bytes = 256;  // the name of a font family
-  static constexpr std::size_t max_colors = 4'096;      // distinct colour texts
-  static constexpr Absid max_absid = Absid{1} << 62;
+inline constexpr const char* kUnopenableText = "開くことのできないファイルになるため、保存しませんでした。";
+
+// A document that write_document will not write, since Open would refuse the file. what() is
+// the message for the user: kUnopenableText and the bound it goes beyond.
+class UnopenableDocument : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // What a document file stores beside the registry.
@@ -98,7 +88,8 @@ std::string dumps_document(const std::vector<RegistryEntry>& vemmolist, const Do
 // everything is checked before the caller touches its open document: every value that reaches
 // the canvas lies within DocumentLimits, absids are unique and match their entries, lines join
 // objects of the file, links to objects of the wrong kind (or none) are dropped, and absidnow
-// is raised above every absid in the file. A memo's keep stays the bytes it was.
+// is raised above every absid in the file. A memo's keep stays the bytes it was. Text sizes and
+// widths beyond what the dialogs offer (DialogLimits) are taken as the largest they offer.
 // Throws DocumentError (kWrongShape).
 LoadedDocument document_from_value(const Value& top);
 
@@ -106,7 +97,8 @@ LoadedDocument document_from_value(const Value& top);
 LoadedDocument loads_document(std::string_view bytes);
 
 // Reads and writes document files through the file seam. read_document throws DocumentError
-// (an unreadable file is kUnreadable); write_document throws FileError or std::invalid_argument
+// (an unreadable file is kUnreadable); write_document reads its bytes back with the reader of
+// Open before anything is written, throws UnopenableDocument, FileError or std::invalid_argument
 // and leaves an existing file whole on failure. A backup is written as a private new file.
 LoadedDocument read_document(const std::string& path);
 void write_document(const std::string& path, const std::vector<RegistryEntry>& vemmolist,

@@ -211,13 +211,13 @@ ScopedFileSystem::~ScopedFileSystem() {
   current = previous_;
 }
 
-std::string read_file(const std::string& path) {
+std::string read_file(const std::string& path, std::size_t max_bytes) {
   FileSystem& fs = file_system();
   struct stat st {};
   check(fs.stat(path, st), "stat", path);
   // A pipe or a device could block the editor or never end.
   if (!S_ISREG(st.st_mode)) throw FileError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "read", path);
-  if (static_cast<std::size_t>(st.st_size) > kMaxReadBytes) throw FileError(EFBIG, "read", path);
+  if (static_cast<std::size_t>(st.st_size) > max_bytes) throw FileError(EFBIG, "read", path);
   int fd = -1;
   check(fs.open(path, O_RDONLY, 0, fd), "open", path);
   Descriptor d(fs, fd);
@@ -228,7 +228,7 @@ std::string read_file(const std::string& path) {
     std::size_t got = 0;
     check(fs.read(fd, buf, sizeof buf, got), "read", path);
     if (got == 0) break;
-    if (out.size() + got > kMaxReadBytes) throw FileError(EFBIG, "read", path);
+    if (out.size() + got > max_bytes) throw FileError(EFBIG, "read", path);
     out.append(buf, got);
   }
   check(d.close(), "close", path);

@@ -64,8 +64,9 @@ class ScopedFileSystem {
 // Files larger than this are not documents and are not read into memory.
 inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
 
-// The whole content of a regular file. Throws FileError.
-std::string read_file(const std::string& path);
+// The whole content of a regular file of at most `max_bytes`; a larger one is not read (EFBIG).
+// Throws FileError.
+std::string read_file(const std::string& path, std::size_t max_bytes = kMaxReadBytes);
 
 // The first and the last bytes of a regular file (never read through a link), for a look at
 // its header and trailer without reading all of it.

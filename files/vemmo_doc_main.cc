@@ -260,6 +260,9 @@ int resave(const std::string& in, const std::string& out) {
   }
   try {
     vemmo::write_document(out, d.vemmolist, d.settings());
+  } catch (const vemmo::UnopenableDocument& e) {
+    std::cout << e.what() << '\n';
+    return 1;
   } catch (const std::exception& e) {
     std::cout << "データ保存に失敗しました\n";
     std::cerr << e.what() << '\n';

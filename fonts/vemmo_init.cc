@@ -48,10 +48,11 @@ SettingsPlace settings_place() {
 Vemmodic vemmodic_load(const std::string& fdic, const ErrorReport& report) {
   std::string bytes;
   try {
-    bytes = read_file(fdic);
+    bytes = read_file(fdic, kMaxSettingsBytes);
   } catch (const FileError& e) {
-    // The first run has no file yet.
-    if (e.code().value() == ENOENT) return {};
+    // The first run has no file yet. A file far larger than any the editor writes is not its
+    // own (one planted in the working folder): it is not read, as if absent.
+    if (e.code().value() == ENOENT || e.code().value() == EFBIG) return {};
     if (report) report("ロードエラー", "vemmo_init.dicからロードできません");
     return {};
   }

@@ -1,6 +1,7 @@
 // The settings file: the registered display font, kept as a small dictionary of texts.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@ namespace vemmo {
 
 inline constexpr const char* dicfile = "./vemmo_init.dic";
 inline constexpr const char* keyname = "subfontname";
+// A settings file holds a font family or two; a larger file is not read at all.
+inline constexpr std::size_t kMaxSettingsBytes = 16 * 1024;
 
 // Texts to texts, in the order of their entries.
 using Vemmodic = std::vector<std::pair<std::string, std::string>>;
@@ -39,8 +42,8 @@ std::string vemmodic_dumps(const Vemmodic& mdic);
 // dictionary of texts.
 std::optional<Vemmodic> vemmodic_loads(std::string_view bytes);
 
-// The dictionary stored at fdic. A missing file gives an empty one without a word; an
-// unreadable or foreign file reports "ロードエラー" / "vemmo_init.dicからロードできません" and
+// The dictionary stored at fdic. A missing file, or one of more than kMaxSettingsBytes, gives an
+// empty one without a word; an unreadable or foreign file reports "ロードエラー" / "vemmo_init.dicからロードできません" and
 // gives an empty one.
 Vemmodic vemmodic_load(const std::string& fdic, const ErrorReport& report);
 // Writes mdic to fdic, replacing its content; a missing folder of fdic (the per-user one at

@@ -7,6 +7,7 @@
 #include "app/editor.h"
 #include "edit/undo.h"
 #include "objects/box_layout.h"
+#include "files/document_limits.h"
 #include "objects/vemmo_dialog.h"
 #include "styles/looks_dialog.h"
 #include "text/unicode.h"
@@ -179,7 +180,8 @@ void Boxes::mkkukei(Vemmo& b) {
   static const tk::Obj tags{tk::lit("vemmo"), tk::lit("box")};
   b.kuid = ed_.canvas->create_rectangle(
       b.kukei,
-      {tk::lit("-dash"), tk::Obj(b.dashptn), tk::lit("-width"), b.outlinewidth, tk::lit("-outline"),
+      {tk::lit("-dash"), tk::Obj(drawn_dash(b.dashptn, b.outlinewidth)), tk::lit("-width"),
+       b.outlinewidth, tk::lit("-outline"),
        b.outline_color, tk::lit("-fill"), b.bg_color, tk::lit("-tags"), tags});
 }
 
@@ -285,7 +287,8 @@ void Boxes::show_diagline(Vemmo& b, bool clear) {
 
 void Boxes::show_diagline_sub(Vemmo& b, double x0, double y0, double x1, double y1) {
   b.diag_items.push_back(ed_.canvas->create_line(
-      {x0, y0, x1, y1}, {"-width", b.diagwidth, "-fill", b.diagcolor, "-dash", tk::Obj(b.diagptrn),
+      {x0, y0, x1, y1}, {"-width", b.diagwidth, "-fill", b.diagcolor, "-dash",
+                         tk::Obj(drawn_dash(b.diagptrn, b.diagwidth)),
                          "-tags", tk::Obj{"vemmo", "box", "diag", tag(b.absid, "diag")}}));
 }
 
@@ -305,7 +308,8 @@ void Boxes::show_chg_font(Vemmo& b) {
 
 void Boxes::show_chg_style(Vemmo& b) {
   show_chg_font(b);
-  ed_.canvas->itemconfigure(b.kuid, {"-fill", b.bg_color, "-dash", tk::Obj(b.dashptn), "-width",
+  ed_.canvas->itemconfigure(b.kuid, {"-fill", b.bg_color, "-dash",
+                                     tk::Obj(drawn_dash(b.dashptn, b.outlinewidth)), "-width",
                                      b.outlinewidth, "-outline", b.outline_color});
   show_diagline(b);
 }

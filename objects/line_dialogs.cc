@@ -109,6 +109,8 @@ bool Setsuzoku_Style_dialog::validate() {
     error = width_error;
   else if (!dash.empty() && !detail::is_dash_text(dash))
     error = dash_error;
+  else if (!detail::is_dash_count_ok(dash))
+    error = detail::kDashCountError.c_str();
   if (!error) return true;
   input_error(error, dash_entry_);
   return false;

@@ -5,6 +5,7 @@
 
 #include "app/editor.h"
 #include "edit/undo.h"
+#include "files/document_limits.h"
 #include "objects/box_ui.h"
 #include "objects/line_dialogs.h"
 #include "objects/vemmo.h"
@@ -161,7 +162,8 @@ void Lines::redraw(Setsuzoku& l) {
 }
 
 void Lines::line_iconfig(Setsuzoku& l) {
-  ed_.canvas->itemconfigure(l.lineid, {"-fill", l.line_color, "-dash", tk::Obj(l.dash_ptrn),
+  ed_.canvas->itemconfigure(l.lineid, {"-fill", l.line_color, "-dash",
+                                       tk::Obj(drawn_dash(l.dash_ptrn, l.line_width)),
                                        "-width", l.line_width, "-activewidth", l.line_width + 1});
 }
 

@@ -42,6 +42,14 @@ std::string Memo_dialog::body(const std::string& frame) {
   return field_;
 }
 
+bool Memo_dialog::validate() {
+  const std::string text = detail::strip(tk_.str({field_, "get", "1.0", "end"}));
+  const std::string error = detail::text_limit_error("メモテキスト", text, memotatenaka(text));
+  if (error.empty()) return true;
+  input_error(error, field_);
+  return false;
+}
+
 void Memo_dialog::apply() {
   MemoDialogResult r;
   r.text = detail::strip(tk_.str({field_, "get", "1.0", "end"}));

@@ -39,6 +39,8 @@ class Memo_dialog : public detail::FieldDialog {
 
  protected:
   std::string body(const std::string& frame) override;
+  // A text longer than a document may hold keeps the dialog open, with a message.
+  bool validate() override;
   void apply() override;
 
  private:

@@ -1,6 +1,8 @@
 // The person box text dialog and the shared own-button dialog frame.
 #include "objects/vemmo_dialog.h"
 
+#include <algorithm>
+
 #include "app/process.h"
 #include "styles/color_contrast.h"
 #include "text/tategaki.h"
@@ -63,6 +65,39 @@ void show_color(tk::Interp& tk, const std::string& button, const std::string& co
   tk.call({button, "configure", "-background", color, "-foreground",
            text_color_on(static_cast<int>(rgb[0]), static_cast<int>(rgb[1]),
                          static_cast<int>(rgb[2]))});
+}
+
+bool is_dash_count_ok(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) <
+         DocumentLimits::max_dash;
+}
+
+std::string text_limit_error(const std::string& field, std::string_view typed,
+                             const std::vector<std::string>& vertical, TextSplit split) {
+  using L = DocumentLimits;
+  const std::string bytes = field + "が長すぎます。1つの欄は" + std::to_string(L::max_text_bytes) +
+                            "バイト（全角でおよそ" + std::to_string(L::max_text_bytes / 3) +
+                            "文字）までです。";
+  switch (text_limit(typed)) {
+    case TextLimit::kBytes:
+      return bytes;
+    case TextLimit::kRows:
+      return field + "の行が多すぎます。1つの欄は" + std::to_string(L::max_rows) + "行までです。";
+    case TextLimit::kNone:
+      break;
+  }
+  for (const auto& col : vertical) {
+    switch (text_limit(col, split)) {
+      case TextLimit::kBytes:
+        return bytes;
+      case TextLimit::kRows:
+        return field + "の1行が長すぎます。縦書きの1列は" + std::to_string(L::max_rows) +
+               "文字までです。";
+      case TextLimit::kNone:
+        break;
+    }
+  }
+  return "";
 }
 
 namespace {
@@ -215,7 +250,27 @@ std::string Vemmo_dialog::text_of(const std::string& widget) {
   return tk_.str({widget, "get"});
 }
 
+bool Vemmo_dialog::validate() {
+  const VemmoDialogResult r = read_fields();
+  static const char* const kFieldNames[5] = {"続柄", "氏名", "生年月日", "死亡年月日", "住所"};
+  const std::vector<std::string> vertical[5] = {
+      {r.tate_zoku}, r.tate_name, {r.tate_birth}, {r.tate_die}, r.tate_addr};
+  for (int i = 0; i < 5; ++i) {
+    const std::string error = detail::text_limit_error(
+        kFieldNames[i], r.texts[i], vertical[i], i == 4 ? TextSplit::kWords : TextSplit::kRows);
+    if (!error.empty()) {
+      input_error(error, fields_[i]);
+      return false;
+    }
+  }
+  return true;
+}
+
 void Vemmo_dialog::apply() {
+  result = read_fields();
+}
+
+VemmoDialogResult Vemmo_dialog::read_fields() {
   VemmoDialogResult r;
   r.texts = {text_of(fields_[0]), detail::strip(text_of(fields_[1])), text_of(fields_[2]),
              text_of(fields_[3]), detail::strip(text_of(fields_[4]))};
@@ -224,7 +279,7 @@ void Vemmo_dialog::apply() {
   r.tate_birth = tatedatestr(r.texts[2]);
   r.tate_die = tatedatestr(r.texts[3]);
   r.tate_addr = memotatenaka(r.texts[4]);
-  result = std::move(r);
+  return r;
 }
 
 }  // namespace vemmo

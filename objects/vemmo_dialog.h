@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/tk/dialog.h"
+#include "files/document_limits.h"
 
 namespace vemmo {
 
@@ -31,6 +32,16 @@ bool is_size_text(std::string_view text);
 bool is_dash_text(std::string_view text);
 // White space removed at both ends.
 std::string strip(std::string_view text);
+// A dash text of no more values than a document may hold.
+bool is_dash_count_ok(std::string_view text);
+inline const std::string kDashCountError =
+    "破線パターンの数字は" + std::to_string(DocumentLimits::max_dash) + "個までです";
+
+// The error for a field whose text a document could not hold, "" when it fits: `typed` as it is
+// stored, and `vertical` the columns made from it, each drawn an item per row or per word.
+std::string text_limit_error(const std::string& field, std::string_view typed,
+                             const std::vector<std::string>& vertical,
+                             TextSplit split = TextSplit::kRows);
 
 // Shows a colour on a colour button: its text as the label on the colour itself, in black or
 // white, whichever reads there. A colour the toolkit does not know (from a foreign document)
@@ -86,7 +97,7 @@ class FieldDialog : public tk::Dialog {
 
 }  // namespace detail
 
-// What the person box dialog hands back after OK.
+// What the person box dialog hands back after OK (and its texts, checked before).
 struct VemmoDialogResult {
   // Relationship, name, birth date, death date, address; name and address trimmed.
   std::array<std::string, 5> texts;
@@ -97,7 +108,8 @@ struct VemmoDialogResult {
 };
 
 // The person box dialog: five fields filled from `human`; OK builds `result`, Cancel and Escape
-// leave it empty. Return does not confirm it. With `use_xte` every field switches the input
+// leave it empty. Return does not confirm it. A text longer than a document may hold is refused
+// with a message naming the bound, and the dialog stays open with the text as it is. With `use_xte` every field switches the input
 // method on (through xte) the first time it gets the focus in this opening.
 //
 // Widget paths, after path(): the fields ".body.zoku" (entry), ".body.name" (text),
@@ -122,9 +134,11 @@ class Vemmo_dialog : public detail::FieldDialog {
 
  protected:
   std::string body(const std::string& frame) override;
+  bool validate() override;
   void apply() override;
 
  private:
+  VemmoDialogResult read_fields();
   std::string mk_text_entry(const std::string& ttl, const std::string& strdata, int row,
                             const std::string& name, const std::string& master);
   std::string mk_entry(const std::string& ttl, const std::string& strdata, int row,

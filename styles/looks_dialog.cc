@@ -268,7 +268,22 @@ bool VemmoLooks_dialog::validate() {
       return false;
     }
   }
+  const auto looks = read_entry();
+  if (const char* error = looks ? beyond_document(*looks) : size_error) {
+    input_error(error, sizes_[0]);
+    return false;
+  }
   return true;
+}
+
+const char* VemmoLooks_dialog::beyond_document(const BoxLooksResult& r) {
+  static_assert(DocumentLimits::min_font_size == 1 && DocumentLimits::max_font_size == 999);
+  for (const auto& t : r.texts)
+    if (t.size < DocumentLimits::min_font_size || t.size > DocumentLimits::max_font_size)
+      return size_bound_error;
+  if (r.dashptn.size() > DocumentLimits::max_dash || r.diagptrn.size() > DocumentLimits::max_dash)
+    return detail::kDashCountError.c_str();
+  return nullptr;
 }
 
 void VemmoLooks_dialog::apply() {
@@ -278,6 +293,11 @@ void VemmoLooks_dialog::apply() {
 void VemmoLooks_dialog::set_default() {
   auto looks = read_entry();
   if (!looks) return;
+  // Read without the checks of OK, the fields may still hold what no document file can.
+  if (const char* error = beyond_document(*looks)) {
+    input_error(error, sizes_[0]);
+    return;
+  }
   BoxStyleRecord before = set_default_box_styles(ed_, *looks);
   ed_.undolist.push({"CHGBOXDEF", "ALL", to_value(before)});
 }

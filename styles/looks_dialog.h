@@ -47,6 +47,8 @@ class VemmoLooks_dialog : public detail::FieldDialog {
   static constexpr const char* focusout_size_error = "1〜99までの値を半角で";
   static constexpr const char* size_error = "1〜99までの半角数字";
   static constexpr const char* dash_error = "描画ドット数と空白ドット数を半角カンマ区切りで";
+  // "既定値に設定する" takes sizes beyond those of OK, but no size that a document cannot hold.
+  static constexpr const char* size_bound_error = "文字サイズは1〜999までの値にしてください";
 
   VemmoLooks_dialog(Editor& ed, std::string parent, std::string title, BoxStyleRecord input);
   ~VemmoLooks_dialog() override;
@@ -65,6 +67,9 @@ class VemmoLooks_dialog : public detail::FieldDialog {
  private:
   // The fields as a looks result; nothing when a field does not hold a number it can take.
   std::optional<BoxLooksResult> read_entry();
+  // The error for looks that a document file cannot hold (read_entry takes sizes of 0 and any
+  // number of dash values), or nullptr.
+  const char* beyond_document(const BoxLooksResult& r);
   void set_entry(const BoxStyleRecord& r);
   void set_color(int i, const std::string& color);
   void getcolor(int i);

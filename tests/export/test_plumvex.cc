@@ -1,6 +1,7 @@
 // The converter on a real Tk canvas: every item type with its options, as exact SVG text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/tk/interp.h"
@@ -188,6 +189,51 @@ TEST_F(PlumvexTest, UnsupportedItemsWarnOnStandardError) {
   converted();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   plumvex::warnings(plumvex::kWarnStderr);
+}
+
+// A row longer than kRunChars characters goes out as <tspan> pieces of one <text>, which a
+// renderer lays out as the whole row (the same picture) in time linear in its length; a row of
+// kRunChars characters stays as it was.
+TEST_F(PlumvexTest, ALongRowGoesOutInPiecesThatDrawAsTheWholeRow) {
+  const std::string font = "{IPAMincho} 12";
+  std::string row;
+  for (int i = 0; i < 450; ++i) row += i % 3 == 0 ? "相" : i % 3 == 1 ? "a" : "-";
+  auto chars = [](const std::string& s, std::size_t from, std::size_t n) {
+    std::size_t start = 0, count = 0;
+    for (std::size_t i = 0; i <= s.size(); ++i) {
+      if (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+      if (count == from) start = i;
+      if (count == from + n || i == s.size()) return s.substr(start, i - start);
+      ++count;
+    }
+    return std::string();
+  };
+  create({"text", 300, 40, "-text", row, "-anchor", "n", "-font", font});
+  const std::string split = converted();
+  const std::string open = split.substr(0, split.find('>') + 1);
+  EXPECT_EQ(split, open + "<tspan>" + chars(row, 0, 200) + "</tspan><tspan>" +
+                       chars(row, 200, 200) + "</tspan><tspan>" + chars(row, 400, 50) +
+                       "</tspan></text>");
+  EXPECT_NE(open.find("text-anchor=\"middle\""), std::string::npos) << open;
+
+  // Drawn by librsvg, the pieces give the picture of the row in one piece.
+  testing::TempDir dir;
+  auto png = [&](const std::string& body, const std::string& name) {
+    const std::string svg = dir / (name + ".svg"), out = dir / (name + ".png");
+    testing::write_all(svg,
+                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"80\" "
+                       "viewBox=\"0 0 600 80\">" +
+                           body + "</svg>");
+    EXPECT_EQ(std::system(("rsvg-convert '" + svg + "' -o '" + out + "'").c_str()), 0);
+    return testing::read_all(out);
+  };
+  EXPECT_EQ(png(split, "pieces"), png(open + row + "</text>", "whole"));
+
+  // A row of kRunChars characters is one <text>, as before.
+  tk_->call({".c", "delete", "all"});
+  create({"text", 300, 40, "-text", chars(row, 0, 200), "-anchor", "n", "-font", font});
+  const std::string one = converted();
+  EXPECT_EQ(one, open + chars(row, 0, 200) + "</text>");
 }
 
 TEST_F(PlumvexTest, SaveallSizesTheDocumentToTheDrawingAndMargin) {

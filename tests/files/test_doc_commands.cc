@@ -15,6 +15,7 @@
 #include "files/doc_commands.h"
 #include "files/file_io.h"
 #include "files/pickle_writer.h"
+#include "objects/vemmo.h"
 #include "tests/files/hostile_cases.h"
 #include "tests/files/sample_document.h"
 #include "tests/support/editor_fixture.h"
@@ -649,6 +650,55 @@ TEST_F(DocFilesTest, ClosingWithoutSavingWritesABackup) {
   EXPECT_FALSE(window_exists());
   ASSERT_EQ(backups().size(), 1u);
   EXPECT_EQ(file_value(backups()[0]), sample_value());
+}
+
+// A document beyond what Open takes (here a name of 1,001 rows, set past the dialog) is never
+// written: Save, Save As and the backup on closing say why; the old file stays, and the
+// document stays modified and open.
+TEST_F(DocFilesTest, ADocumentThatOpenWouldRefuseIsNotSaved) {
+  begin();
+  const std::string a = sample_file();
+  const std::string before = read_all(a);
+  files().open_file(a);
+  std::string rows = "行";
+  for (int i = 1; i < 1000; ++i) rows += "\n行";
+  auto& taro = dynamic_cast<Vemmo&>(*ed().doc.registry.find(1)->obj);
+  taro.name = rows + "\n行";
+  ed().set_modified();
+  const std::string why =
+      "開くことのできないファイルになるため、保存しませんでした。\n"
+      "1つの文字列は1000行まで（縦書きの1列は1000文字まで）です。";
+
+  answer_message_box("ok");
+  files().saveover();
+  expect_message("セーブエラー", why);
+  EXPECT_EQ(read_all(a), before);
+  EXPECT_TRUE(ed().is_modified());
+
+  message_boxes.clear();
+  choose_file(path("b.sav"), nullptr, [this] { answer_message_box("ok"); });
+  EXPECT_FALSE(files().saveas());
+  expect_message("セーブエラー", why);
+  EXPECT_FALSE(fs::exists(path("b.sav")));
+  EXPECT_EQ(files().filepathname(), a);
+
+  message_boxes.clear();
+  answer_then("no", [this] { answer_then("ok", [this] { answer_message_box("ok"); }); });
+  ed().to_destroy();
+  ASSERT_TRUE(window_exists());
+  ASSERT_EQ(message_boxes.size(), 3u);
+  EXPECT_EQ(message_boxes[1].title, "セーブエラー");
+  EXPECT_EQ(message_boxes[1].message, why);
+  expect_message("バックアップエラー", Editor::kKeepOpenText);
+  EXPECT_TRUE(backups().empty());
+  EXPECT_TRUE(ed().is_modified());
+
+  // Within the bounds again, it saves.
+  taro.name = rows;
+  message_boxes.clear();
+  files().saveover();
+  EXPECT_TRUE(message_boxes.empty());
+  EXPECT_EQ(dynamic_cast<Vemmo&>(*read_document(a).vemmolist[0].obj).name, rows);
 }
 
 // A disk that takes no new file under one folder (or anywhere, without a folder).

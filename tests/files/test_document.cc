@@ -322,6 +322,34 @@ TEST(DocumentFile, ATextOfAThousandRowsLoads) {
   EXPECT_EQ(dynamic_cast<Vemmo&>(*d.vemmolist[0].obj).tate_zoku, rows);
 }
 
+TEST(DocumentFile, SizesAndWidthsBeyondTheDialogsAreTakenAsTheLargestTheyOffer) {
+  Value doc = with_field(0, "size_name", Value(500));
+  fields_of(doc, 0).set("namefont", Tuple{{Value("IPA明朝"), Value(999)}});
+  fields_of(doc, 0).set("outlinewidth", Value(999));
+  fields_of(doc, 0).set("diagwidth", Value(100));
+  fields_of(doc, 1).set("outlinewidth", Value(0));  // as thin as the toolkit draws, kept
+  fields_of(doc, 1).set("size_zoku", Value(99));
+  fields_of(doc, 2).set("line_width", Value(300));
+  fields_of(doc, 4).set("memo_size", Value(150));
+  fields_of(doc, 4).set("memofont", Tuple{{Value("IPA明朝"), Value(150), Value("bold")}});
+  doc.as_dict().set("boxstyles", style_with(5, 1, Value(999)));
+  LoadedDocument d = loads_document(pickle_dumps(doc));
+  const auto& b = dynamic_cast<Vemmo&>(*d.vemmolist[0].obj);
+  EXPECT_EQ(b.size_name, 99);
+  EXPECT_EQ(b.namefont, set_font_sub("IPA明朝", 99, 0, 0));
+  EXPECT_EQ(b.outlinewidth, 99);
+  EXPECT_EQ(b.diagwidth, 99);
+  const auto& b2 = dynamic_cast<Vemmo&>(*d.vemmolist[1].obj);
+  EXPECT_EQ(b2.outlinewidth, 0);
+  EXPECT_EQ(b2.size_zoku, 99);
+  EXPECT_EQ(dynamic_cast<Setsuzoku&>(*d.vemmolist[2].obj).line_width, 99);
+  const auto& m = dynamic_cast<MemoText&>(*d.vemmolist[4].obj);
+  EXPECT_EQ(m.memo_size, 99);
+  EXPECT_EQ(m.memofont, set_font_sub("IPA明朝", 99, 1, 0));
+  ASSERT_TRUE(d.boxstyles);
+  EXPECT_EQ(d.boxstyles->outlinewidth, 99);
+}
+
 TEST(DocumentFile, NumbersThatDoNotReachTheCanvasKeepSixtyFourBits) {
   // A second box numbered beyond 2^31, and an attribute no class knows holding 2^40.
   const Absid big = (std::int64_t{1} << 40) + 3;
@@ -628,6 +656,56 @@ TEST(SafeSave, ANameThatFillsTheLimitCanBeSaved) {
   EXPECT_EQ(read_all(dir / name), sample_bytes());
   write_document(dir / name, sample_entries(), sample_settings());  // and replaced
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+}
+
+// A document that Open would refuse is never written: the old file stays, and the message names
+// the bound.
+TEST(SafeSave, ADocumentThatOpenWouldRefuseIsNotWritten) {
+  const std::string refused = "開くことのできないファイルになるため、保存しませんでした。\n";
+  std::string rows = "行";
+  for (int i = 0; i < 1000; ++i) rows += "\n行";
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<RegistryEntry>&, DocumentSettings&)> change;
+    std::string message;
+  };
+  auto box = [](std::vector<RegistryEntry>& e) -> Vemmo& { return dynamic_cast<Vemmo&>(*e[0].obj); };
+  const Case cases[] = {
+      {"a name of 1,001 rows",
+       [&](auto& e, auto&) { box(e).name = rows; },
+       refused + "1つの文字列は1000行まで（縦書きの1列は1000文字まで）です。"},
+      {"a vertical column of 1,001 characters",
+       [&](auto& e, auto&) { box(e).tate_name.cols = {rows}; },
+       refused + "1つの文字列は1000行まで（縦書きの1列は1000文字まで）です。"},
+      {"an address of 100,001 bytes",
+       [&](auto& e, auto&) { box(e).addr = std::string(100'001, 'a'); },
+       refused + "1つの文字列は100000バイト（全角でおよそ33333文字）までです。"},
+      {"a dash of 65 values",
+       [&](auto& e, auto&) { box(e).dashptn.assign(65, 3); },
+       refused + "破線パターンは1〜255の数64個までです。"},
+      {"a sheet narrower than one pixel once written whole",
+       [&](auto&, auto& s) { s.xmax = 0.25; },
+       refused + "文書に読み込めない値があります。"},
+  };
+  TempDir dir;
+  const std::string path = dir / "doc.sav";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto entries = sample_entries();
+    auto settings = sample_settings();
+    c.change(entries, settings);
+    write_all(path, "previous");
+    for (bool backup : {false, true}) {
+      try {
+        write_document(path, entries, settings, backup);
+        ADD_FAILURE() << "written";
+      } catch (const UnopenableDocument& e) {
+        EXPECT_EQ(e.what(), c.message);
+      }
+    }
+    EXPECT_EQ(read_all(path), "previous");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+  }
 }
 
 TEST(SafeSave, AFullDeviceFailsAndStaysADevice) {
@@ -939,6 +1017,21 @@ TEST(SettingsFile, ForeignOrDamagedFilesGiveNothingAndAMessage) {
   }
 }
 
+TEST(SettingsFile, AFileFarLargerThanAnySettingsIsNotReadAndNotReported) {
+  TempDir dir;
+  const std::string big =
+      vemmodic_dumps({{"subfontname", "IPAゴシック"}, {"padding", std::string(kMaxSettingsBytes, 'x')}});
+  write_all(dir / "vemmo_init.dic", big);
+  Reported r;
+  EXPECT_TRUE(vemmodic_load(dir / "vemmo_init.dic", r.report()).empty());
+  EXPECT_TRUE(r.messages.empty());
+  // A real one, however many entries it gathers, stays far below the bound.
+  Vemmodic many;
+  for (int i = 0; i < 40; ++i) many.emplace_back("key" + std::to_string(i), "IPA P明朝 Regular");
+  write_all(dir / "vemmo_init.dic", vemmodic_dumps(many));
+  EXPECT_EQ(vemmodic_load(dir / "vemmo_init.dic", r.report()), many);
+}
+
 TEST(SettingsFile, ALinkAtItsNameIsReplacedNotWrittenThrough) {
   TempDir dir;
   write_all(dir / "victim", "precious");
@@ -1114,6 +1207,19 @@ TEST(VemmoDoc, ResaveUpgradesAnEarlierFile) {
   RunResult full = run({kVemmoDoc, "resave", dir / "old.sav", "/dev/full"}, dir);
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.out, "データ保存に失敗しました\n");
+}
+
+// The reader takes a sheet of 0.25 pixels, which the writer would round to none.
+TEST(VemmoDoc, ResaveWritesNoFileThatCheckWouldRefuse) {
+  TempDir dir;
+  write_all(dir / "thin.sav", pickle_dumps(with_key("xmax", Value(0.25))));
+  write_all(dir / "new.sav", "previous");
+  RunResult r = run({kVemmoDoc, "resave", dir / "thin.sav", dir / "new.sav"}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "開くことのできないファイルになるため、保存しませんでした。\n"
+            "文書に読み込めない値があります。\n");
+  EXPECT_EQ(read_all(dir / "new.sav"), "previous");
 }
 
 }  // namespace

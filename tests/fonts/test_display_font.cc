@@ -64,6 +64,13 @@ const StartCase kStartCases[] = {
      "IPA明朝",
      {}},
     {"NoSettingsFile", {"IPAMincho"}, std::nullopt, Chooser::none, "IPA明朝", {}},
+    // A file far larger than the editor writes is not read at all, as if absent.
+    {"FarLargerThanAnySettings",
+     {"IPAMincho", "IPAGothic"},
+     vemmodic_dumps({{"subfontname", "IPAゴシック"}, {"padding", std::string(20'000, 'x')}}),
+     Chooser::none,
+     "IPA明朝",
+     {}},
     {"EmptyFile", {"IPAMincho"}, std::string(), Chooser::none, "IPA明朝", {kLoadError}},
     {"ListInsteadOfDictionary",
      {"IPAMincho"},

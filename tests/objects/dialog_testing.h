@@ -109,6 +109,16 @@ class DialogTest : public EditorTest {
     update();
   }
 
+  // Empties the widget and pastes `text` into it from the clipboard with Ctrl+V.
+  void paste_into(const std::string& w, const std::string& text) {
+    fill(w, "");
+    tk().call({"clipboard", "clear"});
+    tk().call({"clipboard", "append", "--", text});
+    focus_on(w);
+    event(w, "<Control-KeyPress-v>");
+    update();
+  }
+
   // Runs action once the window `path` is mapped, while something else waits (a message box
   // or colour chooser opened from inside a dialog).
   void when_shown(const std::string& path, std::function<void()> action, int deadline_ms = 5000) {

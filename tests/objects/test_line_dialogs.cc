@@ -141,11 +141,14 @@ TEST_F(LineStyleDialogTest, RefusedValuesOnOkKeepTheDialogOpen) {
   struct Case {
     std::string dash, width, message;
   };
+  std::string dash65 = "1";  // more values than a document file holds
+  for (int i = 1; i < 65; ++i) dash65 += ",1";
   const Case cases[] = {
       {"3,5", "0", width_msg},  {"3,5", "100", width_msg}, {"3,5", "05", width_msg},
       {"3,5", "２", width_msg}, {"3,5", "", width_msg},    {"4", "2", dash_msg},
       {"10,5", "2", dash_msg},  {"3, 5", "2", dash_msg},   {"3,5,", "2", dash_msg},
       {"0,5", "2", dash_msg},   {"4", "0", width_msg},  // the width is checked first
+      {dash65, "2", "破線パターンの数字は64個までです"},
   };
   Outcome o = open([&](const std::string& top) {
     for (const auto& c : cases) {

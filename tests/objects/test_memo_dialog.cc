@@ -56,6 +56,51 @@ TEST_F(MemoDialogTest, TextIsTrimmedAndLaidOutVertically) {
   }
 }
 
+// A memo that a document file could not hold is refused on OK with the bound in the message;
+// the dialog stays open with the text as it was pasted.
+TEST_F(MemoDialogTest, PastedTextsBeyondWhatADocumentHoldsKeepTheDialogOpen) {
+  start();
+  answer_error_boxes();
+  std::string rows = "メモ";  // 1,000 rows
+  for (int i = 1; i < 1000; ++i) rows += "\nメモ";
+  std::string line;  // one row of 1,001 characters: a vertical column of 1,001 rows
+  for (int i = 0; i < 1001; ++i) line += "字";
+  struct Case {
+    std::string pasted;
+    std::string message;  // "": taken
+  };
+  const Case cases[] = {
+      {rows + "\n行", "メモテキストの行が多すぎます。1つの欄は1000行までです。"},
+      {line, "メモテキストの1行が長すぎます。縦書きの1列は1000文字までです。"},
+      {std::string(100'001, 'a'),
+       "メモテキストが長すぎます。1つの欄は100000バイト（全角でおよそ33333文字）までです。"},
+      {rows, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    message_boxes.clear();
+    TextOutcome o = open_text("", false, [&](const std::string& top) {
+      paste_into(top + Memo_dialog::text_field, c.pasted);
+      tk().call({top + Memo_dialog::ok_button, "invoke"});
+      update();
+      if (c.message.empty()) return;
+      EXPECT_TRUE(exists(top));
+      EXPECT_EQ(content(top + Memo_dialog::text_field), c.pasted);
+      tk().call({top + Memo_dialog::cancel_button, "invoke"});
+    });
+    if (c.message.empty()) {
+      EXPECT_TRUE(message_boxes.empty());
+      ASSERT_TRUE(o.result);
+      EXPECT_EQ(o.result->text, c.pasted);
+    } else {
+      ASSERT_EQ(message_boxes.size(), 1u);
+      EXPECT_EQ(message_boxes[0].title, "入力エラー");
+      EXPECT_EQ(message_boxes[0].message, c.message);
+      EXPECT_FALSE(o.result);
+    }
+  }
+}
+
 TEST_F(MemoDialogTest, KeepsTheCurrentStateAndTheWritingChoice) {
   start();
   TextOutcome same = open_text("既存のメモ", false, [&](const std::string& top) {

@@ -173,6 +173,60 @@ TEST_F(VemmoDialogTest, EscapeAndCancelLeaveTheResultEmpty) {
   EXPECT_FALSE(closed.result);
 }
 
+// A text that a document file could not hold is refused on OK with the bound in the message;
+// the dialog stays open with the text as it was pasted. A text at the bounds is taken.
+TEST_F(VemmoDialogTest, PastedTextsBeyondWhatADocumentHoldsKeepTheDialogOpen) {
+  start();
+  answer_error_boxes();
+  std::string rows = "行";  // 1,000 rows
+  for (int i = 1; i < 1000; ++i) rows += "\n行";
+  std::string chars;  // 1,000 characters: one vertical column of 1,000 rows
+  for (int i = 0; i < 1000; ++i) chars += "長";
+  std::string bytes;  // 99,999 bytes, and 100,002 with one more character
+  for (int i = 0; i < 33'333; ++i) bytes += "字";
+  struct Case {
+    const char* field;
+    std::string pasted;
+    std::string message;  // "": taken
+  };
+  const Case cases[] = {
+      {Vemmo_dialog::name_field, rows + "\n行", "氏名の行が多すぎます。1つの欄は1000行までです。"},
+      {Vemmo_dialog::name_field, rows, ""},
+      {Vemmo_dialog::zoku_field, chars + "男",
+       "続柄の1行が長すぎます。縦書きの1列は1000文字までです。"},
+      {Vemmo_dialog::die_field, chars + "日",
+       "死亡年月日の1行が長すぎます。縦書きの1列は1000文字までです。"},
+      {Vemmo_dialog::addr_field, bytes + "字",
+       "住所が長すぎます。1つの欄は100000バイト（全角でおよそ33333文字）までです。"},
+      {Vemmo_dialog::addr_field, chars + "町",
+       "住所の1行が長すぎます。縦書きの1列は1000文字までです。"},
+      {Vemmo_dialog::zoku_field, chars, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.message);
+    message_boxes.clear();
+    Outcome o = open([&](const std::string& top) {
+      paste_into(f(top, c.field), c.pasted);
+      tk().call({f(top, Vemmo_dialog::ok_button), "invoke"});
+      update();
+      if (c.message.empty()) return;
+      EXPECT_TRUE(exists(top));
+      EXPECT_EQ(content(f(top, c.field)), c.pasted);
+      tk().call({f(top, Vemmo_dialog::cancel_button), "invoke"});
+    });
+    if (c.message.empty()) {
+      EXPECT_TRUE(message_boxes.empty());
+      ASSERT_TRUE(o.result);
+      EXPECT_TRUE(o.result->texts[1] == c.pasted || o.result->texts[0] == c.pasted);
+    } else {
+      ASSERT_EQ(message_boxes.size(), 1u);
+      EXPECT_EQ(message_boxes[0].title, "入力エラー");
+      EXPECT_EQ(message_boxes[0].message, c.message);
+      EXPECT_FALSE(o.result);
+    }
+  }
+}
+
 class VemmoDialogXteTest : public VemmoDialogTest {};
 
 TEST_F(VemmoDialogXteTest, SwitchesTheInputMethodOncePerField) {

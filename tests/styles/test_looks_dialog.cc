@@ -194,6 +194,11 @@ TEST_F(LooksDialogTest, RefusedValuesOnOkShowTheirMessageAndKeepTheDialog) {
       {D::outdash_field, "10,5", dash_msg},
       {D::outdash_field, "4,,2", dash_msg},
       {D::diagdash_field, "4,2,", dash_msg},
+      {D::outdash_field, [] {
+         std::string d = "4";
+         for (int i = 0; i < 64; ++i) d += ",2";
+         return d;
+       }(), detail::kDashCountError},
   };
   answer_error_boxes();
   popstyle(b, [&](const std::string& top) {
@@ -375,9 +380,15 @@ TEST_F(LooksDialogTest, SettingTheDefaultReadsTheFieldsWithoutTheChecksOfOk) {
     std::string field, text;
     bool taken;
     std::function<bool(const BoxStyleRecord&)> holds;  // what the default then shows
+    std::string refused_with = "";                     // the message of a refusal, if any
   };
+  std::string ones = "1";
+  for (int i = 1; i < 64; ++i) ones += ",1";
   const Case cases[] = {
-      {D::size_field(0), "0", true, [](const auto& r) { return r.texts[0].size == 0; }},
+      // What no document file can hold is refused, naming the bound.
+      {D::size_field(0), "0", false, nullptr, D::size_bound_error},
+      {D::outdash_field, ones + ",1", false, nullptr, detail::kDashCountError},
+      {D::diagdash_field, ones, true, [](const auto& r) { return r.diagptrn.size() == 64; }},
       {D::size_field(1), " 150 ", true, [](const auto& r) { return r.texts[1].size == 150; }},
       {D::outwidth_field, "0", true, [](const auto& r) { return r.outlinewidth == 1; }},
       {D::diagwidth_field, "", true, [](const auto& r) { return r.diagwidth == 1; }},
@@ -401,8 +412,10 @@ TEST_F(LooksDialogTest, SettingTheDefaultReadsTheFieldsWithoutTheChecksOfOk) {
       fill(top + c.field, c.text);
       invoke(top + D::setdef_button);
       update();
-      EXPECT_EQ(boxes.seen.size(), seen + (c.taken ? 1 : 0));
+      EXPECT_EQ(boxes.seen.size(), seen + (c.taken || !c.refused_with.empty() ? 1 : 0));
       EXPECT_EQ(ed().undolist.size(), records + (c.taken ? 1 : 0));
+      if (!c.refused_with.empty() && boxes.seen.size() > seen)
+        EXPECT_EQ(boxes.seen.back().message, c.refused_with);
       if (c.taken) {
         EXPECT_TRUE(c.holds(ed().doc.default_box_styles));
       }
