@@ -89,12 +89,6 @@ double RowCol::far_edge() {
   return std::max({ed_.doc.xmax, ed_.doc.ymax, 1e7});
 }
 
-bool RowCol::in_band(const std::vector<double>& kukei, bool row, double g, double width) const {
-  if (kukei.size() != 4) return false;
-  const double at = row ? kukei[1] : kukei[0];
-  return at >= g && at < g + width;
-}
-
 std::vector<Absid> RowCol::get_absidlist(const std::vector<long>& items) {
   if (by_cid_.empty()) index_items();
   std::set<Absid> ids;
@@ -217,11 +211,15 @@ std::vector<long> RowCol::items_to_move(const ShiftInput& in, const MoveLists& l
                       : ed_.canvas->find_area(in.g - 2, -far, in.g + 2, far);
   std::set<Absid> moving(in.objects.begin(), in.objects.end());
   std::set<std::string> go, stay;
-  // A memo with items outside the region moves with all of them.
-  for (Absid aid : in.objects) {
+  // A memo with items outside the region moves with all of them; one anchored before the
+  // grid line keeps all of its items there.
+  for (const auto& [aid, seen] : memo_seen_) {
+    if (!moving.contains(aid)) {
+      stay.insert(std::to_string(aid) + "memo");
+      continue;
+    }
     auto* m = dynamic_cast<MemoText*>(&ed_.doc.registry.vemmo_insta(aid));
-    if (!m) continue;
-    if (memo_seen_[aid] < memo_item_count(*m)) go.insert(std::to_string(aid) + "memo");
+    if (m && seen < memo_item_count(*m)) go.insert(std::to_string(aid) + "memo");
   }
   if (!in.row) {
     // Side by side, the columns of a name or an address touch, except where an empty line
@@ -275,11 +273,13 @@ std::vector<Value> RowCol::onerowcolumninsdel(const std::string& roworclm,
   in.g = ed_.rc_coord;
   if (by_cid_.empty()) index_items();
   auto& reg = ed_.doc.registry;
-  // Whole objects move: a box by its cell, a memo with all its texts.
+  // Whole objects move: a box by its cell, a memo by its anchor, with all its texts.
   for (Absid aid : get_absidlist(listdic.boxmemo)) {
     DocObject& o = reg.vemmo_insta(aid);
     if (auto* b = dynamic_cast<Vemmo*>(&o)) {
-      if (!in_band(b->kukei, in.row, in.g, 1e300)) continue;
+      if (b->kukei.size() != 4 || !anchored_in(b->kukei, in.row, in.g, 1e300)) continue;
+    } else if (auto* m = dynamic_cast<MemoText*>(&o)) {
+      if (!anchored_in(m->coords, in.row, in.g, 1e300)) continue;
     }
     in.objects.push_back(aid);
   }
@@ -340,15 +340,18 @@ void RowCol::onercrmv(const std::string& kind) {
   for (long id : del.boxlist) {
     auto* e = entry_of(id);
     if (!e || e->obj->type != "box") continue;
-    if (in_band(ed_.canvas->coords(e->cid), row, g, rowcol_step(row))) boxes.push_back(e->absid);
+    const auto rect = ed_.canvas->coords(e->cid);
+    if (rect.size() == 4 && anchored_in(rect, row, g, rowcol_step(row))) boxes.push_back(e->absid);
   }
-  // The memos go first, each once, whole even when only a part reaches into the band.
+  // The memos go first, each once and whole: those anchored in the band, however far they
+  // reach out of it; one that only reaches in stays.
   std::vector<std::pair<long, Absid>> memos;
   for (long id : del.memolist)
     if (auto aid = memo_absid(ed_.canvas->gettags(id))) memos.emplace_back(id, *aid);
   for (const auto& [id, aid] : memos) {
     auto* e = reg.find(aid);
     if (!e || e->obj->type != "memo" || !ed_.memos) continue;
+    if (!anchored_in(dynamic_cast<MemoText&>(*e->obj).coords, row, g, rowcol_step(row))) continue;
     auto keep = e->obj;
     if (auto snap = ed_.memos->deleteme(dynamic_cast<MemoText&>(*keep)))
       items.push_back(List{{Value("DEL"), Value("MEMO"), std::move(*snap)}});

@@ -57,7 +57,6 @@ class RowCol {
   // Object lookups by canvas id for one command; memo texts are found by their tags.
   void index_items();
   RegistryEntry* entry_of(long item) const;
-  bool in_band(const std::vector<double>& kukei, bool row, double g, double width) const;
   double far_edge();
   void read_scene(ShiftInput& in);
   // Every item of the objects that move whole, found from the region's items: the items of
