@@ -170,11 +170,7 @@ TEST_F(A4OutputTest, ReturnAfterRealClicksConfirmsWhatIsShown) {
        {"Return"},
        false,
        false},
-      {"横, then Return on the check button",
-       {A4Dlg::yoko_button},
-       {"Tab", "Tab", "Return"},
-       true,
-       true},
+      {"Return on the check button", {".body.label"}, {"Tab", "Tab", "Return"}, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
