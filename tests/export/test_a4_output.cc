@@ -172,6 +172,8 @@ TEST_F(A4OutputTest, ReturnAfterRealClicksConfirmsWhatIsShown) {
        false},
       {"Return on the check button", {".body.label"}, {"Tab", "Tab", "Return"}, false, true},
   };
+  // The pointer goes back where it was, so that no later test finds it over the sheet.
+  const auto rest = tk().to_strings(tk().call({"winfo", "pointerxy", "."}));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     A4Dlg dlg(tk(), Editor::root, "A4一覧図PDF出力");
@@ -187,6 +189,7 @@ TEST_F(A4OutputTest, ReturnAfterRealClicksConfirmsWhatIsShown) {
     EXPECT_EQ(dlg.result->landscape, c.landscape);
     EXPECT_EQ(dlg.result->cert_margin, c.cert);
   }
+  xdo({"mousemove", rest.at(0), rest.at(1)});
 }
 
 // From a real click on the File menu to the page: one A4 sheet, fonts embedded, every name and
