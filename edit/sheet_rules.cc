@@ -5,17 +5,18 @@
 #include <cmath>
 
 #include "app/registry.h"
-#include "objects/lattice.h"
 
 namespace vemmo {
 
 std::string mov_all_error(const Bounds& b, double dx, double dy, double xmax, double ymax) {
-  // Every check runs; the last one that fails gives the message.
+  // Only the sides the move goes toward are checked, against the sheet's edges: a memo already
+  // standing in the margin does not stop a move that leaves it on the sheet. Every check runs;
+  // the last one that fails gives the message.
   std::string message;
-  if (b[0] + dx < xmargin - 10) message = "左右移動が範囲外です";
-  if (b[1] + dy < ymargin - 10) message = "上下移動が範囲外です";
-  if (b[2] + dx > xmax) message = "左右移動が範囲外です";
-  if (b[3] + dy > ymax) message = "上下移動が範囲外です";
+  if (dx < 0 && b[0] + dx < 0) message = "左右移動が範囲外です";
+  if (dy < 0 && b[1] + dy < 0) message = "上下移動が範囲外です";
+  if (dx > 0 && b[2] + dx > xmax) message = "左右移動が範囲外です";
+  if (dy > 0 && b[3] + dy > ymax) message = "上下移動が範囲外です";
   return message;
 }
 

@@ -11,7 +11,7 @@ namespace vemmo {
 using Bounds = std::array<double, 4>;  // the drawing's bounding box: x0, y0, x1, y1
 
 // The message for moving a drawing with these bounds by (dx, dy) on a sheet of xmax by ymax:
-// the last failing check's, or empty when the move fits.
+// empty when the move leaves everything on the sheet, else that of the last side it leaves.
 std::string mov_all_error(const Bounds& drawing, double dx, double dy, double xmax, double ymax);
 
 // The sheet size after asking for width by height (0 = unchanged) on a sheet of xmax by ymax,

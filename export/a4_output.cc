@@ -29,15 +29,11 @@ std::string A4Dlg::body(const std::string& frame) {
   tk_.call({"grid", label, "-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "w"});
   const std::string cert = frame + ".cert";
   int column = 0;
+  // The orientation leaves the blank field as the user set it.
   for (const char* value : {"tate", "yoko"}) {
     const std::string w = frame + "." + value;
-    const bool tate = std::string(value) == "tate";
-    // The blank field belongs to the portrait statement: it follows the orientation until
-    // the user sets it.
-    tk_.call({"radiobutton", w, "-text", tate ? "縦" : "横", "-variable", orient_.name(), "-value",
-              value, "-command", cmd([this, tate, cert](const tk::CallArgs&) {
-                tk_.call({cert, tate ? "select" : "deselect"});
-              })});
+    tk_.call({"radiobutton", w, "-text", std::string(value) == "tate" ? "縦" : "横", "-variable",
+              orient_.name(), "-value", value});
     tk_.call({"grid", w, "-row", 1, "-column", column++, "-sticky", "w", "-padx", 5});
   }
   tk_.call({"checkbutton", cert, "-text", "下部5cmを認証文欄として空ける", "-variable",

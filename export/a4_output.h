@@ -15,8 +15,8 @@ class Editor;
 class SvgOutput;
 
 // Orientation 縦 (preselected) or 横, and whether the bottom 5 cm stay blank for the
-// certification text (checked with 縦, cleared when 横 is chosen, set again with 縦).
-// Standard buttons: Return is OK, Escape is Cancel.
+// certification text (checked at first; the orientation leaves it as the user set it).
+// Standard buttons: Return is OK with the choices shown, Escape is Cancel.
 //
 // Widget paths, after path(): ".body.tate", ".body.yoko" (radio buttons), ".body.cert" (check
 // button), ".box.ok", ".box.cancel".

@@ -456,6 +456,9 @@ void Boxes::dragging(Vemmo& b, double evx, double evy) {
       c.move_items(items_with_memos(b), xmov, ymov);
       List data{{List{{Value("BOX"), Value(b.absid), move_vector(-xmov, -ymov)}}}};
       setcoords(b);
+      // The linked memos' anchors follow too: row and column commands go by them.
+      if (memo_setcoords)
+        for (Absid m : b.memoids) memo_setcoords(m);
       if (!b.lineids.empty() && withlines)
         for (auto& e : withlines(b)) data.items.push_back(std::move(e));
       ed_.undolist.push({"MOV", "BOX", std::move(data)});

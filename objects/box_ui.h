@@ -79,7 +79,7 @@ class Boxes {
   std::function<std::vector<Value>(Vemmo&)> withlines;          // "LINE" drag entries
   std::function<std::optional<Value>(Absid memo)> delete_memo;  // the memo's snapshot
   std::function<std::vector<Value>(Absid line)> delline_sub;    // snapshots of lines
-  std::function<void(Absid memo)> memo_setcoords;               // after a box move undo
+  std::function<void(Absid memo)> memo_setcoords;               // after a box move or its undo
   std::function<void()> on_box_deleted;                         // bookkeeping hooks
 
   std::shared_ptr<Vemmo> find(Absid aid);  // the registered box, or null

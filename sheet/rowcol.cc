@@ -51,13 +51,6 @@ bool RowCol::in_band(const std::vector<double>& kukei, bool row, double g, doubl
   return at >= g && at < g + width;
 }
 
-std::optional<std::pair<double, double>> RowCol::memo_span(const MemoText& m, bool row) {
-  // A memo's texts are laid out by the canvas's fonts: their box is asked for, once per memo.
-  auto b = ed_.canvas->bbox_items(m.text_items);
-  if (b.size() != 4) return std::nullopt;
-  return row ? std::pair{b[1], b[3]} : std::pair{b[0], b[2]};
-}
-
 RowCol::MoveLists RowCol::get_mvobjslist(const std::string& kind, double g) {
   MoveLists lists;
   const bool row = kind == "row";
@@ -78,8 +71,9 @@ RowCol::MoveLists RowCol::get_mvobjslist(const std::string& kind, double g) {
         lists.partial.push_back(e.absid);
       }
     } else if (auto* m = dynamic_cast<MemoText*>(e.obj.get())) {
-      // A memo with any text past the line moves whole.
-      if (auto s = memo_span(*m, row); s && s->second > g) lists.objects.push_back(e.absid);
+      // A memo moves whole with the row or column of its anchor; one that only reaches across
+      // the line from before it stays.
+      if (anchored_in(m->coords, row, g, 1e300)) lists.objects.push_back(e.absid);
     }
   }
   return lists;
@@ -88,15 +82,14 @@ RowCol::MoveLists RowCol::get_mvobjslist(const std::string& kind, double g) {
 RowCol::DeleteLists RowCol::get_deleteobjslist(const std::string& kind, double g) {
   DeleteLists lists;
   const bool row = kind == "row";
-  const double last = g + rowcol_step(row) - 1;
   for (auto& e : ed_.doc.registry.entries()) {
     // The box whose cell is in the band; a wide outline reaching in does not count.
     if (auto* b = dynamic_cast<Vemmo*>(e.obj.get())) {
       if (in_band(b->kukei, row, g, rowcol_step(row))) lists.boxlist.push_back(e.absid);
     } else if (auto* m = dynamic_cast<MemoText*>(e.obj.get())) {
-      // Whole, even when only a part reaches into the band.
-      if (auto s = memo_span(*m, row); s && s->first <= last && s->second > g)
-        lists.memolist.push_back(e.absid);
+      // Whole when its anchor is in the band, however far it reaches out; one that only
+      // reaches in stays.
+      if (anchored_in(m->coords, row, g, rowcol_step(row))) lists.memolist.push_back(e.absid);
     }
   }
   return lists;

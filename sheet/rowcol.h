@@ -49,8 +49,6 @@ class RowCol {
 
  private:
   bool in_band(const std::vector<double>& kukei, bool row, double g, double width) const;
-  // The extent of a memo's items along the shift's axis, or nothing when it shows no item.
-  std::optional<std::pair<double, double>> memo_span(const MemoText& m, bool row);
   void read_scene(ShiftInput& in);
   // Every canvas item of the objects that move whole.
   std::vector<long> items_to_move(const ShiftInput& in);

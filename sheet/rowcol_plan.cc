@@ -184,6 +184,12 @@ class Shift {
 
 }  // namespace
 
+bool anchored_in(const std::vector<double>& at, bool row, double g, double width) {
+  if (at.size() < 2) return false;
+  const double v = row ? at[1] : at[0];
+  return v >= g && v < g + width;
+}
+
 ShiftPlan plan_shift(const ShiftInput& in) {
   return Shift(in).run();
 }

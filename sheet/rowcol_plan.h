@@ -45,6 +45,12 @@ inline double rowcol_step(bool row) {
   return row ? yttl : xttl;
 }
 
+// Whether a box or memo anchored at `at` (a box's top-left corner, a memo's first text
+// position) belongs to the band of `width` from the grid line g (a row's top or a column's
+// left edge). Row and column commands judge these objects by their anchor alone: what merely
+// reaches across the line from either side stays in its own row or column.
+bool anchored_in(const std::vector<double>& at, bool row, double g, double width);
+
 // Works out the shift. Lines partly inside are processed in the order they were made (by
 // absid), so a marriage line comes before the lines hung from it. After the steps every hung
 // line the command touched still starts on its marriage line and ends on its child's top edge;

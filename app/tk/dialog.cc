@@ -66,6 +66,28 @@ void Dialog::buttonbox() {
   tk_.call({"bind", top_, "<Return>", okc});
   tk_.call({"bind", top_, "<Escape>", cancelc});
   tk_.call({"pack", box});
+  return_presses_ok();
+}
+
+void Dialog::return_presses_ok() {
+  // On X11 Tk's own Return sets the focused check or radio button before the window's Return
+  // runs: the button that has the focus (the first one, as a click does not move the focus)
+  // would replace the user's choice. There Return presses OK and nothing else.
+  std::string ok_only = cmd([this](const CallArgs& a) {
+    a.set_break();
+    ok();
+  });
+  std::vector<std::string> todo{top_};
+  while (!todo.empty()) {
+    const std::string w = std::move(todo.back());
+    todo.pop_back();
+    for (auto& child : tk_.to_strings(tk_.call({"winfo", "children", w}))) {
+      const std::string kind = tk_.str({"winfo", "class", child});
+      if (kind == "Radiobutton" || kind == "Checkbutton")
+        tk_.call({"bind", child, "<Return>", ok_only});
+      todo.push_back(std::move(child));
+    }
+  }
 }
 
 void Dialog::ok() {

@@ -26,6 +26,8 @@ class Dialog {
   virtual std::string body(const std::string& frame) = 0;
   // The standard box: "OK" and "Cancel"; Return presses OK and Escape Cancel.
   virtual void buttonbox();
+  // Makes Return on the body's check and radio buttons press OK without changing them.
+  void return_presses_ok();
   virtual bool validate() { return true; }
   virtual void apply() {}
 

@@ -94,6 +94,53 @@ TEST_F(MoveAllTest, RefusesMovesOutOfTheSheetWithTheLastFailingCheck) {
   }
 }
 
+// A memo may stand in the sheet's margin: it stops only a move that takes something out of the
+// sheet, and only in the direction that moves.
+TEST_F(MoveAllTest, OnlyTheDirectionsThatMoveAreChecked) {
+  start();
+  auto b = box_at(1, 1);  // x 190..270, y 280..430
+  struct Case {
+    double memo_x, memo_y;
+    const char* columns;
+    const char* rows;
+    const char* message;  // empty: the move is made
+  };
+  const Case cases[] = {
+      {400, 20, "1", "", ""},
+      {400, 20, "-1", "", ""},
+      {400, 20, "", "1", ""},
+      {400, 20, "", "-1", "上下移動が範囲外です"},
+      {400, 250, "", "-1", ""},  // the memo's top comes to y = 20: on the sheet
+      {400, 250, "-2", "", "左右移動が範囲外です"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.memo_y) + " " + c.columns + "/" + c.rows);
+    auto m = memo_at(c.memo_x, c.memo_y, "備考");
+    const std::string before = picture();
+    message_boxes.clear();
+    answer_error_boxes();
+    move_all(c.columns, c.rows);
+    if (*c.message) {
+      ASSERT_EQ(message_boxes.size(), 1u);
+      EXPECT_EQ(message_boxes[0].title, "入力エラー");
+      EXPECT_EQ(message_boxes[0].message, c.message);
+      EXPECT_EQ(picture(), before);
+      EXPECT_TRUE(undo_stack().empty());
+    } else {
+      EXPECT_TRUE(message_boxes.empty());
+      const double dx = 140 * std::atof(c.columns), dy = 230 * std::atof(c.rows);
+      EXPECT_EQ(box_rect(b->absid), (tk::Coords{190 + dx, 280 + dy, 270 + dx, 430 + dy}));
+      EXPECT_EQ(obj<MemoText>(m->absid).coords,
+                (std::vector<double>{c.memo_x + dx, c.memo_y + dy}));
+      ASSERT_EQ(undo_stack().size(), 1u);
+      undo();
+      EXPECT_EQ(picture(), before);
+    }
+    ed().memos->deleteme(obj<MemoText>(m->absid));
+    ed().undolist.clear();
+  }
+}
+
 TEST_F(MoveAllTest, EditMenuThroughRealClicks) {
   start();
   auto b = box_at(1, 1);

@@ -15,8 +15,8 @@ TEST(MovAllError, TheLastFailingCheckGivesTheMessage) {
   const Case cases[] = {
       {0, 0, ""},
       {140, 230, ""},
-      {-140, 0, "左右移動が範囲外です"},         // 49 - 140 < 40
-      {0, -230, "上下移動が範囲外です"},         // above y = 40
+      {-140, 0, "左右移動が範囲外です"},         // 49 - 140 < 0
+      {0, -230, "上下移動が範囲外です"},         // above the sheet
       {-140, -230, "上下移動が範囲外です"},      // both: the later check speaks
       {140 * 13, 0, "左右移動が範囲外です"},     // beyond xmax
       {-140, 230 * 7, "上下移動が範囲外です"},   // left and bottom: the last one
@@ -26,8 +26,14 @@ TEST(MovAllError, TheLastFailingCheckGivesTheMessage) {
     SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
     EXPECT_EQ(mov_all_error(drawing, c.dx, c.dy, 2000, 2000), c.message);
   }
-  // Exactly at the limits is allowed.
-  EXPECT_EQ(mov_all_error({40, 40, 2000, 2000}, 0, 0, 2000, 2000), "");
+  // Exactly at the sheet's edges is allowed.
+  EXPECT_EQ(mov_all_error({49, 230, 271, 431}, 0, -230, 2000, 2000), "");
+  EXPECT_EQ(mov_all_error({0, 0, 2000, 2000}, 0, 0, 2000, 2000), "");
+  // A drawing already in the margin (a memo at y = 20) checks only the sides it moves toward.
+  const Bounds high{49, 20, 271, 431};
+  EXPECT_EQ(mov_all_error(high, 140, 0, 2000, 2000), "");
+  EXPECT_EQ(mov_all_error(high, 0, 230, 2000, 2000), "");
+  EXPECT_EQ(mov_all_error(high, 0, -230, 2000, 2000), "上下移動が範囲外です");
 }
 
 TEST(NewSheetSize, RaisesToTheMinimumAndAroundTheDrawing) {

@@ -121,7 +121,7 @@ class A4OutputTest : public testing::DialogTest {
   std::unique_ptr<A4Output> a4_;
 };
 
-TEST_F(A4OutputTest, DialogDefaultsAndTheFieldFollowingTheOrientation) {
+TEST_F(A4OutputTest, DialogDefaultsAndTheBlankFieldAsTheUserSetsIt) {
   begin();
   A4Dlg dlg(tk(), Editor::root, "A4一覧図PDF出力");
   drive_dialog("A4一覧図PDF出力", [this](const std::string& top) {
@@ -132,18 +132,18 @@ TEST_F(A4OutputTest, DialogDefaultsAndTheFieldFollowingTheOrientation) {
               "下部5cmを認証文欄として空ける");
     EXPECT_EQ(cert(), "1");
     tk().call({top + A4Dlg::yoko_button, "invoke"});
-    EXPECT_EQ(cert(), "0");
-    tk().call({top + A4Dlg::tate_button, "invoke"});
     EXPECT_EQ(cert(), "1");
+    tk().call({top + A4Dlg::cert_button, "invoke"});
+    tk().call({top + A4Dlg::tate_button, "invoke"});
+    EXPECT_EQ(cert(), "0");
     tk().call({top + A4Dlg::yoko_button, "invoke"});
-    tk().call({top + A4Dlg::cert_button, "invoke"});  // the user may keep it in landscape
     focus_on(top);
     key("Return");
   });
   ASSERT_TRUE(dlg.run());
   ASSERT_TRUE(dlg.result);
   EXPECT_TRUE(dlg.result->landscape);
-  EXPECT_TRUE(dlg.result->cert_margin);
+  EXPECT_FALSE(dlg.result->cert_margin);
 
   A4Dlg cancelled(tk(), Editor::root, "A4一覧図PDF出力");
   drive_dialog("A4一覧図PDF出力", [this](const std::string& top) {
@@ -151,6 +151,45 @@ TEST_F(A4OutputTest, DialogDefaultsAndTheFieldFollowingTheOrientation) {
   });
   EXPECT_FALSE(cancelled.run());
   EXPECT_FALSE(cancelled.result);
+}
+
+// Real clicks and keys through the X server: a click leaves the focus on 縦 (or where Tab put
+// it), and Return confirms what the dialog shows, whichever button has the focus.
+TEST_F(A4OutputTest, ReturnAfterRealClicksConfirmsWhatIsShown) {
+  begin();
+  struct Case {
+    const char* name;
+    std::vector<const char*> clicks;
+    std::vector<std::string> keys;
+    bool landscape, cert;
+  };
+  const Case cases[] = {
+      {"横", {A4Dlg::yoko_button}, {"Return"}, true, true},
+      {"blank field cleared, then 横 and 縦",
+       {A4Dlg::cert_button, A4Dlg::yoko_button, A4Dlg::tate_button},
+       {"Return"},
+       false,
+       false},
+      {"Return on the check button", {".body.label"}, {"Tab", "Tab", "Return"}, false, true},
+  };
+  // The pointer goes back where it was, so that no later test finds it over the sheet.
+  const auto rest = tk().to_strings(tk().call({"winfo", "pointerxy", "."}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    A4Dlg dlg(tk(), Editor::root, "A4一覧図PDF出力");
+    drive_dialog("A4一覧図PDF出力", [&](const std::string& top) {
+      pointer_to_sheet();
+      for (const char* w : c.clicks) real_click_on(top + w);
+      std::vector<std::string> keys{"key"};
+      keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+      xdo(keys);
+    });
+    ASSERT_TRUE(dlg.run());
+    ASSERT_TRUE(dlg.result);
+    EXPECT_EQ(dlg.result->landscape, c.landscape);
+    EXPECT_EQ(dlg.result->cert_margin, c.cert);
+  }
+  xdo({"mousemove", rest.at(0), rest.at(1)});
 }
 
 // From a real click on the File menu to the page: one A4 sheet, fonts embedded, every name and

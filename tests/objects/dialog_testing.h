@@ -119,6 +119,22 @@ class DialogTest : public EditorTest {
     update();
   }
 
+  // Puts the pointer on the sheet, away from where dialogs open. Without a window manager a
+  // dialog that opens under a resting pointer gets no keyboard focus until the pointer comes
+  // in from outside, as a hand brings it.
+  void pointer_to_sheet() {
+    auto [x, y] = screen_point(EditorTest::canvas().canvasx(0) + 700,
+                               EditorTest::canvas().canvasy(0) + 500);
+    xdo({"mousemove", std::to_string(x), std::to_string(y)});
+  }
+  // A real click in the middle of a widget, through the X server. The pointer stays over it, so
+  // that real keys afterwards go to the widget's window (the focus follows the pointer).
+  void real_click_on(const std::string& w) {
+    update();
+    real_click({tk().integer({"winfo", "rootx", w}) + tk().integer({"winfo", "width", w}) / 2,
+                tk().integer({"winfo", "rooty", w}) + tk().integer({"winfo", "height", w}) / 2});
+  }
+
   // Runs action once the window `path` is mapped, while something else waits (a message box
   // or colour chooser opened from inside a dialog).
   void when_shown(const std::string& path, std::function<void()> action, int deadline_ms = 5000) {

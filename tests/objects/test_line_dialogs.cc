@@ -43,6 +43,19 @@ TEST_F(KonOyaDlgTest, ParentChildChosenAndReturnConfirms) {
   EXPECT_EQ(o.res, "oyako");
 }
 
+// A click does not take the focus from the first choice; Return still confirms the one clicked.
+TEST_F(KonOyaDlgTest, RealClickOnParentChildThenReturn) {
+  start();
+  Outcome o = ask([&](const std::string& top) {
+    pointer_to_sheet();
+    real_click_on(top + KonOyaDlg::oyako_button);
+    EXPECT_EQ(focus_within(top), top + KonOyaDlg::fuhu_button);
+    xdo({"key", "Return"});
+  });
+  EXPECT_EQ(o.okbtn, 1);
+  EXPECT_EQ(o.res, "oyako");
+}
+
 TEST_F(KonOyaDlgTest, EscapeCancels) {
   start();
   Outcome o = ask([&](const std::string& top) {

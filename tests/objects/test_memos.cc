@@ -640,7 +640,7 @@ TEST_F(MemoTest, RestylingRedrawsWhereTheLinkedMemoStandsNow) {
   auto b = place_box({50, 50, 130, 200});
   auto m = place_memo(160, 100, "あい", true, b->absid);
   drag({{60, 60}, {200, 60}});
-  EXPECT_EQ(m->coords, (std::vector<double>{160, 100}));  // behind the canvas until used
+  EXPECT_EQ(m->coords, (std::vector<double>{300, 100}));  // the anchor follows the box
 
   answer_next_dialog([&](const std::string& top) {
     fill(top + MemoFontSize_dialog::size_field, "12");

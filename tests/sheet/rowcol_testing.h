@@ -63,9 +63,10 @@ class SheetTest : public DialogTest {
     return b;
   }
   std::shared_ptr<MemoText> memo_at(double x, double y, const std::string& text,
-                                    std::optional<Absid> boxid = {}) {
+                                    std::optional<Absid> boxid = {}, bool tate = true) {
     auto m = std::make_shared<MemoText>();
     m->coords = {x, y};
+    m->is_tate = tate;
     m->memo = text;
     m->tatememo = Columns{true, memotatenaka(text)};
     m->empty = false;

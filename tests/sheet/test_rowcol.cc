@@ -109,6 +109,8 @@ TEST_F(RowColTest, EdgeCases) {
          for (Absid gone : {f.husband->absid, f.wife->absid, f.up->absid, f.couple->absid,
                             f.hung1->absid, f.hung2->absid, f.memo->absid})
            EXPECT_EQ(reg().find(gone), nullptr) << gone;
+         // The memo, anchored in this row, goes whole although it reaches into the next.
+         EXPECT_TRUE(sheet().find_withtag(std::to_string(f.memo->absid) + "memo").empty());
          EXPECT_EQ(box_rect(f.child1->absid), (tk::Coords{190, 280, 270, 430}));
          EXPECT_TRUE(obj<Vemmo>(f.child1->absid).lineids.empty());
          const auto& subs = undo_stack().top().data.items();
@@ -116,10 +118,14 @@ TEST_F(RowColTest, EdgeCases) {
          EXPECT_EQ(subs[0].items()[1], Value("MEMO"));
          EXPECT_EQ(subs[3].items()[0], Value("MOV"));
        }},
-      {"a memo partly in the band is deleted whole", "RcRmv", "row", 510,
+      {"a memo that only reaches into the band stays", "RcRmv", "row", 510,
        [&](Family& f) {
-         EXPECT_EQ(reg().find(f.memo->absid), nullptr);
-         EXPECT_TRUE(sheet().find_withtag(std::to_string(f.memo->absid) + "memo").empty());
+         ASSERT_NE(reg().find(f.memo->absid), nullptr);
+         EXPECT_EQ(obj<MemoText>(f.memo->absid).coords, (std::vector<double>{480, 420}));
+         size_t pieces = 0;
+         for (const auto& col : obj<MemoText>(f.memo->absid).tatememo.cols)
+           pieces += std::count(col.begin(), col.end(), '\n') + 1;
+         EXPECT_EQ(sheet().find_withtag(std::to_string(f.memo->absid) + "memo").size(), pieces);
        }},
       {"column insertion between the spouses", "RcIns", "column", 330,
        [&](Family& f) {
@@ -407,6 +413,75 @@ TEST_F(RowColTest, AMemoAcrossTheGridLineMovesWhole) {
     EXPECT_EQ(picture(), before);
     ed().memos->deleteme(obj<MemoText>(m->absid));
   }
+}
+
+// A memo belongs to the row or column of its anchor: one that only reaches across the grid
+// line is left where it is by an insertion there, and by the deletion of the new empty row or
+// column after it, while what lies behind moves.
+TEST_F(RowColTest, AMemoReachingAcrossTheGridLineStaysInItsOwnRowOrColumn) {
+  start();
+  struct Case {
+    const char* kind;
+    double g;
+    double x, y;
+    bool tate;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"column", 330, 300, 1200, false, "横書きのメモが列の線を越える"},
+      {"row", 510, 480, 420, true, "備考\n二行目のメモの続きです"},
+      // Its later lines lie wholly behind the grid line.
+      {"row", 510, 300, 495, false, "横書き\n二行目\n三行目\n四行目"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.text);
+    const bool row = std::string(c.kind) == "row";
+    auto behind = box_at(3, 4);
+    auto m = memo_at(c.x, c.y, c.text, std::nullopt, c.tate);
+    const std::string own = std::to_string(m->absid) + "memo";
+    const auto box = sheet().bbox(own);
+    ASSERT_LT(box[row ? 1 : 0], c.g);
+    ASSERT_GT(box[row ? 3 : 2], c.g);
+    const std::string before = picture();
+    const double step = row ? 230 : 140;
+    for (const char* mode : {"RcIns", "RcRmv"}) {
+      SCOPED_TRACE(mode);
+      rc(mode, c.kind, c.g);
+      ASSERT_NE(reg().find(m->absid), nullptr);
+      EXPECT_EQ(sheet().bbox(own), box);
+      EXPECT_EQ(obj<MemoText>(m->absid).coords, (std::vector<double>{c.x, c.y}));
+      const double moved = std::string(mode) == "RcIns" ? step : 0;
+      EXPECT_EQ(box_rect(behind->absid),
+                (tk::Coords{470 + (row ? 0 : moved), 970 + (row ? moved : 0),
+                            550 + (row ? 0 : moved), 1120 + (row ? moved : 0)}));
+    }
+    EXPECT_EQ(picture(), before);
+    undo();
+    undo();
+    EXPECT_EQ(picture(), before);
+    ed().memos->deleteme(obj<MemoText>(m->absid));
+    ed().boxes->deleteme(obj<Vemmo>(behind->absid));
+    ed().undolist.clear();
+  }
+}
+
+// The anchor of a memo linked to a box follows the box's drag, so that the memo still goes
+// with the box in the row and column commands.
+TEST_F(RowColTest, ALinkedMemoDraggedWithItsBoxMovesWithIt) {
+  start();
+  auto b = box_at(1, 1);
+  auto m = memo_at(250, 300, "連動", b->absid);
+  const std::string own = std::to_string(m->absid) + "memo";
+  press(200, 290);
+  motion(480, 290);  // two columns to the right, the memo with it
+  release(480, 290);
+  update();
+  ASSERT_EQ(box_rect(b->absid), (tk::Coords{470, 280, 550, 430}));
+  const auto at = sheet().bbox(own);
+  rc("RcIns", "column", 330);
+  EXPECT_EQ(box_rect(b->absid), (tk::Coords{610, 280, 690, 430}));
+  EXPECT_EQ(sheet().bbox(own), (tk::Coords{at[0] + 140, at[1], at[2] + 140, at[3]}));
+  EXPECT_EQ(obj<MemoText>(m->absid).coords, (std::vector<double>{250 + 280 + 140, 300}));
 }
 
 TEST_F(RowColTest, AWideOutlineDoesNotPutABoxIntoTheBandBeforeIt) {

@@ -18,6 +18,31 @@ MoveEntry line(std::int64_t aid, Polyline data) {
   return {false, {}, aid, std::move(data)};
 }
 
+// Boxes and memos belong to the row or column of their anchor, whatever reaches across.
+TEST(RowColPlan, AnchoredInTheBand) {
+  struct Case {
+    std::vector<double> at;
+    bool row;
+    double width;
+    bool in;
+  };
+  const Case cases[] = {
+      {{330, 900}, false, 140, true},             // on the column's left edge
+      {{329, 900}, false, 140, false},            // a memo starting left of it, however long
+      {{469, 900}, false, 140, true},             // the gap behind the column is its own
+      {{470, 900}, false, 140, false},            // the next column
+      {{300, 510}, true, 230, true},              // rows go by y
+      {{900, 509}, true, 230, false},             // a vertical memo reaching down from above
+      {{900, 1e6}, true, 1e300, true},            // the move region reaches past the sheet
+      {{190, 280, 270, 430}, false, 140, false},  // a box rectangle: its left edge counts
+      {{}, true, 230, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.at));
+    EXPECT_EQ(anchored_in(c.at, c.row, c.row ? 510 : 330, c.width), c.in);
+  }
+}
+
 TEST(RowColPlan, WorkedExampleOfARowInsertion) {
   ShiftInput in;
   in.row = true;
