@@ -130,7 +130,7 @@ void Editor::fill_menu(const std::string& menu, const std::vector<MenuEntry>& en
       auto f = e.op;
       tk::Args words{menu,
                      "add",
-                     "command",
+                     e.variable.empty() ? "command" : "checkbutton",
                      "-label",
                      e.label,
                      "-command",
@@ -138,6 +138,10 @@ void Editor::fill_menu(const std::string& menu, const std::vector<MenuEntry>& en
       if (!e.accelerator.empty()) {
         words.emplace_back("-accelerator");
         words.emplace_back(e.accelerator);
+      }
+      if (!e.variable.empty()) {
+        for (const char* w : {"-variable", e.variable.c_str(), "-onvalue", "1", "-offvalue", "0"})
+          words.emplace_back(w);
       }
       tk.call(words);
     }
@@ -295,8 +299,11 @@ void Editor::build_context_menus() {
                             {"削除", op("memodelete")}});
 
   tk.call({"menu", line_pop_menu, "-tearoff", 0});
-  fill_menu(line_pop_menu,
-            {{"スタイル", op("linestyle")}, {"", {}, true}, {"削除", op("linedelete")}});
+  // The check entry is relabelled for each line as the menu is posted.
+  fill_menu(line_pop_menu, {{"スタイル", op("linestyle")},
+                            {"離婚の印", op("linemark"), false, "", line_mark_var},
+                            {"", {}, true},
+                            {"削除", op("linedelete")}});
 
   auto rc_entry = [this](const std::function<void(const std::string&)>& f, const char* kind) {
     return f ? std::function<void()>([f, kind] { f(kind); }) : std::function<void()>();

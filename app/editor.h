@@ -50,12 +50,18 @@ class HandlerList {
 
 // One entry of a menu table; an entry whose operation is not built is left out.
 struct MenuEntry {
-  MenuEntry(std::string l, std::function<void()> f, bool sep = false, std::string accel = "")
-      : label(std::move(l)), op(std::move(f)), separator(sep), accelerator(std::move(accel)) {}
+  MenuEntry(std::string l, std::function<void()> f, bool sep = false, std::string accel = "",
+            std::string var = "")
+      : label(std::move(l)),
+        op(std::move(f)),
+        separator(sep),
+        accelerator(std::move(accel)),
+        variable(std::move(var)) {}
   std::string label;
   std::function<void()> op;  // empty: the entry is not offered
   bool separator = false;
   std::string accelerator;  // the shortcut shown beside the label
+  std::string variable;     // set: a check entry showing this Tcl variable (0 or 1)
 };
 
 class Editor {
@@ -176,6 +182,7 @@ class Editor {
   static constexpr const char* onerow_pop_menu = ".onerow_pop_menu";
   static constexpr const char* onecolumn_pop_menu = ".onecolumn_pop_menu";
   static constexpr const char* mode_var = "::vemmo::mode";
+  static constexpr const char* line_mark_var = "::vemmo::line_mark";  // the line menu's check
   static constexpr int memopop_iboxmemo = 3;
 
   // Whether a File entry is enabled for this environment (fixed for the run).
