@@ -20,6 +20,7 @@ struct Command {
   std::vector<std::string> keys;  // key sequences of the main window that invoke the entry
   std::string submenu;            // a cascade: the menu it opens, offered when that has entries
   std::string mode;               // a radio entry: the mode value it selects
+  std::string variable;           // a check entry: the Tcl variable (0 or 1) it shows
   std::function<bool()> available;  // asked once, as the menus are built: fixed for the run
   std::function<bool()> enabled;    // asked each time its menu is posted; empty: always
   std::function<void()> action;   // empty: the entry is not offered

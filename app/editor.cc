@@ -171,6 +171,15 @@ void Editor::make_menu(const std::string& menu) {
     } else if (!c->mode.empty()) {
       words.insert(words.end(),
                    {"radiobutton", "-label", c->label, "-variable", mode_var, "-value", c->mode});
+    } else if (!c->variable.empty()) {
+      std::string name = c->name;
+      words.insert(words.end(), {"checkbutton", "-label", c->label, "-variable", c->variable,
+                                 "-onvalue", "1", "-offvalue", "0", "-command",
+                                 cmd(
+                                     [this, name](const tk::CallArgs&) {
+                                       if (auto* command = ops.find(name)) (*command)();
+                                     },
+                                     "menu")});
     } else {
       // Found by name when chosen: a feature or a test may replace what it does.
       std::string name = c->name;

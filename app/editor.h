@@ -181,6 +181,7 @@ class Editor {
   static constexpr const char* onerow_pop_menu = ".onerow_pop_menu";
   static constexpr const char* onecolumn_pop_menu = ".onecolumn_pop_menu";
   static constexpr const char* mode_var = "::vemmo::mode";
+  static constexpr const char* line_mark_var = "::vemmo::line_mark";  // the line menu's check
   static constexpr int memopop_iboxmemo = 3;
 
   // Whether a File entry is enabled for this environment (fixed for the run).

@@ -63,6 +63,7 @@ void Undo::set_line_route(Absid aid, const std::vector<double>& route) {
   auto& l = ed_.doc.registry.insta<Setsuzoku>(aid);
   ed_.canvas->set_coords(l.lineid, route);
   l.linecoords = route;
+  if (line_route_set) line_route_set(aid);
 }
 
 void Undo::refresh_position(Absid aid) {

@@ -51,6 +51,8 @@ class Undo {
   void shift_object(Absid aid, double dx, double dy);
   // Gives a line's item and stored route these points.
   void set_line_route(Absid aid, const std::vector<double>& route);
+  // Told after set_line_route gave a line its route (the lines draw their marks anew).
+  std::function<void(Absid)> line_route_set;
   // Brings the object's stored position up to date from the canvas.
   void refresh_position(Absid aid);
   // The same for every object of the registry.

@@ -70,6 +70,13 @@ void install_objects(Editor& ed) {
          .menu = Editor::line_pop_menu,
          .label = "スタイル",
          .action = [&ed] { ed.lines->linestyle(); }});
+  // One check entry serves both kinds of line; it is relabelled as the menu is posted.
+  t.add({.name = "linemark",
+         .menu = Editor::line_pop_menu,
+         .label = "離婚の印",
+         .order = 10,
+         .variable = Editor::line_mark_var,
+         .action = [&ed] { ed.lines->linemark(); }});
   t.add({.name = "linedelete",
          .menu = Editor::line_pop_menu,
          .label = "削除",

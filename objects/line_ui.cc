@@ -1,6 +1,7 @@
 // Connection lines on the sheet: drawing, picks, segment drag, re-routing, deletion and undo.
 #include "objects/line_ui.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/editor.h"
@@ -8,6 +9,7 @@
 #include "files/document_limits.h"
 #include "objects/box_ui.h"
 #include "objects/line_dialogs.h"
+#include "objects/line_marks.h"
 #include "objects/vemmo.h"
 
 namespace vemmo {
@@ -25,6 +27,33 @@ Polyline route_of(const Value& v) {
   Polyline p;
   for (const auto& e : v.items()) p.push_back(e.as_number());
   return p;
+}
+
+// The tag of a line's mark items: its absid's digits followed by "mark".
+std::string mark_tag(Absid aid) {
+  return std::to_string(aid) + "mark";
+}
+
+std::optional<Absid> mark_absid(const std::string& t) {
+  constexpr std::string_view word = "mark";
+  if (t.size() <= word.size() || t.compare(t.size() - word.size(), word.size(), word) != 0)
+    return std::nullopt;
+  const std::string digits = t.substr(0, t.size() - word.size());
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoll(digits);
+}
+
+// The point lists of a line's mark items on a route; none for a line without marks.
+std::vector<Polyline> mark_shapes(const Setsuzoku& l, const Polyline& route) {
+  std::vector<Polyline> shapes;
+  if (l.has_rikon()) {
+    if (auto s = rikon_strokes(route)) shapes.assign(s->begin(), s->end());
+  } else if (l.has_yoshi()) {
+    auto d = double_line(route);
+    if (d[0].size() >= 4) shapes.assign(d.begin(), d.end());
+  }
+  return shapes;
 }
 
 Rect rect_of(const std::vector<double>& c) {
@@ -72,8 +101,7 @@ Lines::Lines(Editor& ed) : ed_(ed) {
   // scan Tk's whole binding table.
   auto with_line = [this](auto f) {
     return [this, f](const tk::CallArgs& a) {
-      if (auto* e = ed_.current_entry())
-        if (auto l = std::dynamic_pointer_cast<Setsuzoku>(e->obj)) f(*l, a);
+      if (auto l = current_line()) f(*l, a);
     };
   };
   press_cmd_ = tk.command(with_line([this](Setsuzoku& l, const tk::CallArgs& a) {
@@ -119,6 +147,7 @@ Lines::~Lines() {
     ed_.boxes->withlines = nullptr;
     ed_.boxes->delline_sub = nullptr;
   }
+  if (ed_.undo) ed_.undo->line_route_set = nullptr;
   for (const auto* c : {&press_cmd_, &motion_cmd_, &release_cmd_, &popup_cmd_})
     ed_.tk.delete_command(*c);
 }
@@ -126,6 +155,16 @@ Lines::~Lines() {
 std::shared_ptr<Setsuzoku> Lines::find(Absid aid) {
   auto* e = ed_.doc.registry.find(aid);
   return e ? std::dynamic_pointer_cast<Setsuzoku>(e->obj) : nullptr;
+}
+
+std::shared_ptr<Setsuzoku> Lines::current_line() {
+  if (auto* e = ed_.current_entry()) return std::dynamic_pointer_cast<Setsuzoku>(e->obj);
+  // Mark items lie over their line's item and answer for it.
+  auto ids = ed_.canvas->find_withtag("current");
+  if (ids.empty()) return nullptr;
+  for (const auto& t : ed_.canvas->gettags(ids.front()))
+    if (auto aid = mark_absid(t)) return find(*aid);
+  return nullptr;
 }
 
 bool Lines::pending_one() const {
@@ -156,20 +195,59 @@ void Lines::mkline(Setsuzoku& l) {
 
 void Lines::redraw(Setsuzoku& l) {
   mkline(l);
+  place_marks(l, l.linecoords, false);
   line_iconfig(l);
   if (auto* e = ed_.doc.registry.find(l.absid)) e->cid = l.lineid;
   set_tag_bind(l);
 }
 
 void Lines::line_iconfig(Setsuzoku& l) {
-  ed_.canvas->itemconfigure(l.lineid, {"-fill", l.line_color, "-dash",
-                                       tk::Obj(drawn_dash(l.dash_ptrn, l.line_width)),
-                                       "-width", l.line_width, "-activewidth", l.line_width + 1});
+  // A double line is drawn by its two mark items alone; the line's own item stays for its
+  // bindings and its route, without colour.
+  ed_.canvas->itemconfigure(l.lineid, {"-fill", l.has_yoshi() ? "" : l.line_color, "-dash",
+                                       tk::Obj(drawn_dash(l.dash_ptrn, l.line_width)), "-width",
+                                       l.line_width, "-activewidth", l.line_width + 1});
+  // The cross is drawn solid: dashes on strokes that short would leave it broken.
+  for (long id : l.markids)
+    ed_.canvas->itemconfigure(
+        id, {"-fill", l.line_color, "-dash",
+             tk::Obj(l.has_yoshi() ? drawn_dash(l.dash_ptrn, l.line_width) : std::vector<int>{}),
+             "-width", l.line_width, "-activewidth", l.line_width + 1});
+}
+
+void Lines::set_fill(Setsuzoku& l, const std::string& color) {
+  if (!l.has_yoshi()) ed_.canvas->itemconfigure(l.lineid, {"-fill", color});
+  for (long id : l.markids) ed_.canvas->itemconfigure(id, {"-fill", color});
 }
 
 void Lines::setcoords(Setsuzoku& l) {
   auto c = ed_.canvas->coords(l.lineid);
   if (c.size() >= 4) l.linecoords = c;
+  if (!l.markids.empty() || l.has_rikon() || l.has_yoshi()) place_marks(l, l.linecoords, true);
+}
+
+void Lines::place_marks(Setsuzoku& l, const Polyline& route, bool keep_items) {
+  const std::vector<Polyline> shapes = mark_shapes(l, route);
+  auto& c = *ed_.canvas;
+  if (keep_items && shapes.size() == l.markids.size()) {
+    // Moved in place: a mark under the pointer stays the item a drag goes on with.
+    for (size_t i = 0; i < shapes.size(); ++i)
+      if (c.coords(l.markids[i]) != shapes[i]) c.set_coords(l.markids[i], shapes[i]);
+    return;
+  }
+  remove_marks(l);
+  // The line's own tags, so that whatever moves or deletes lines by tag takes the marks along.
+  const tk::Obj tags{"vemmo", "line", mark_tag(l.absid)};
+  const std::vector<int> dash = l.has_yoshi() ? l.dash_ptrn : std::vector<int>{};
+  for (const Polyline& s : shapes)
+    l.markids.push_back(c.create_line(s, {"-width", l.line_width, "-activewidth",
+                                          l.line_width + 1, "-fill", l.line_color, "-dash",
+                                          tk::Obj(dash), "-tags", tags}));
+}
+
+void Lines::remove_marks(Setsuzoku& l) {
+  for (long id : l.markids) ed_.canvas->remove(id);
+  l.markids.clear();
 }
 
 Value Lines::snapshot(Setsuzoku& l) {
@@ -181,6 +259,7 @@ void Lines::set_route(Absid aid, const Polyline& coords) {
   auto& l = ed_.doc.registry.insta<Setsuzoku>(aid);
   ed_.canvas->set_coords(l.lineid, coords);
   l.linecoords = coords;
+  if (!l.markids.empty() || l.has_rikon() || l.has_yoshi()) place_marks(l, coords, false);
 }
 
 // ---- bindings ----
@@ -201,6 +280,15 @@ void Lines::popup(Setsuzoku& l, long x_root, long y_root) {
   if (pending_one()) return;
   if (ed_.boxmemo_flg) return;
   ed_.cur_insta = ed_.doc.registry.entries()[ed_.doc.registry.vemmo_idx(l.absid)].obj;
+  // One check entry serves both kinds: the mark this kind of line can carry.
+  const bool fuhu = l.twoof == "fuhu";
+  const std::string menu = Editor::line_pop_menu;
+  const std::string end = ed_.tk.str({menu, "index", "end"});
+  for (long i = 0; end != "none" && i <= std::stol(end); ++i) {
+    if (ed_.tk.str({menu, "type", i}) != "checkbutton") continue;
+    ed_.tk.call({menu, "entryconfigure", i, "-label", fuhu ? kRikonLabel : kYoshiLabel});
+    ed_.tk.call({"set", Editor::line_mark_var, (fuhu ? l.has_rikon() : l.has_yoshi()) ? 1 : 0});
+  }
   ed_.post_popup(Editor::line_pop_menu, x_root, y_root);
 }
 
@@ -230,6 +318,7 @@ void Lines::linedrag(Setsuzoku& l, double x, double y) {
   l.evx = d.evx;
   l.evy = d.evy;
   ed_.canvas->set_coords(l.lineid, d.coords);
+  if (!l.markids.empty()) place_marks(l, d.coords, true);
   l.x = d.evx;
   l.y = d.evy;
 }
@@ -270,7 +359,7 @@ void Lines::lineclick(Setsuzoku& l, double x, double y) {
   if (t.size() == 1 && t[0].kind() == LineOBJ) return;
   t.push_back(LineTarget::line(l.absid, lineclick_point(x, y)));
   if (t.size() == 1) {
-    ed_.canvas->itemconfigure(l.lineid, {"-fill", now_edit_color});
+    set_fill(l, now_edit_color);
   } else if (t.size() == 2) {
     draw_line();
   }
@@ -284,7 +373,7 @@ void Lines::line_cancel() {
       if (auto* b = dynamic_cast<Vemmo*>(e->obj.get())) {
         ed_.canvas->itemconfigure(b->kuid, {"-fill", b->bg_color});
       } else if (auto* l = dynamic_cast<Setsuzoku*>(e->obj.get())) {
-        ed_.canvas->itemconfigure(l->lineid, {"-fill", l->line_color});
+        set_fill(*l, l->line_color);
       }
     }
   }
@@ -334,7 +423,7 @@ void Lines::draw_line() {
 
 void Lines::line_style(Setsuzoku& l) {
   const LineStyle line_style_list{l.dash_ptrn, l.line_width, l.line_color};
-  ed_.canvas->itemconfigure(l.lineid, {"-fill", now_style_color});
+  set_fill(l, now_style_color);
   Setsuzoku_Style_dialog dlg(ed_.tk, Editor::canvas_path, line_style_list, ed_.doc.tatefont);
   dlg.run();
   if (dlg.result) {
@@ -345,12 +434,30 @@ void Lines::line_style(Setsuzoku& l) {
     line_iconfig(l);
     ed_.set_modified();
   } else {
-    ed_.canvas->itemconfigure(l.lineid, {"-fill", l.line_color});
+    set_fill(l, l.line_color);
   }
 }
 
 void Lines::linestyle() {
   if (auto l = std::dynamic_pointer_cast<Setsuzoku>(ed_.cur_insta)) line_style(*l);
+}
+
+void Lines::line_mark(Setsuzoku& l) {
+  ed_.undolist.push({"CHG", "LINE", snapshot(l)});
+  std::optional<int>& mark = l.twoof == "fuhu" ? l.rikon : l.yoshi;
+  // Cleared, the attribute goes: the line is stored as it was before it ever had the mark.
+  if (mark.value_or(0) != 0) {
+    mark.reset();
+  } else {
+    mark = 1;
+  }
+  place_marks(l, l.linecoords, false);
+  line_iconfig(l);
+  ed_.set_modified();
+}
+
+void Lines::linemark() {
+  if (auto l = std::dynamic_pointer_cast<Setsuzoku>(ed_.cur_insta)) line_mark(*l);
 }
 
 void Lines::linedelete() {
@@ -424,6 +531,7 @@ std::vector<Value> Lines::delline_sub(Setsuzoku& l) {
   reg.remove(l.absid);
   if (!ed_.undo_flg()) data.push_back(snapshot(l));
   ed_.canvas->remove(l.lineid);
+  remove_marks(l);
   if (armed_ == l.absid) armed_.reset();
   return data;
 }
@@ -452,6 +560,7 @@ void Lines::register_undo() {
     auto& reg = ed_.doc.registry;
     auto& entry = reg.entries()[reg.vemmo_idx(restored->absid)];
     ed_.canvas->remove(entry.cid);
+    if (auto old = std::dynamic_pointer_cast<Setsuzoku>(entry.obj)) remove_marks(*old);
     entry.obj = restored;
     redraw(*restored);
   });
@@ -464,6 +573,12 @@ void Lines::register_undo() {
     set_route(e.at(1).as_int(), route_of(e.at(2)));
   });
   u.on_restore("Setsuzoku", [this](const Value& snap) { restore_deleted_line(snap); });
+  // The row and column commands and their undo give routes to lines: the marks are made anew,
+  // so that items those commands moved as a set are not the marks of the new route.
+  u.line_route_set = [this](Absid aid) {
+    auto& l = ed_.doc.registry.insta<Setsuzoku>(aid);
+    if (!l.markids.empty() || l.has_rikon() || l.has_yoshi()) place_marks(l, l.linecoords, false);
+  };
 }
 
 }  // namespace vemmo

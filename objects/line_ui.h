@@ -33,6 +33,12 @@ class Lines {
   void redraw(Setsuzoku& l);
   void line_iconfig(Setsuzoku& l);
   void setcoords(Setsuzoku& l);
+  // Colours the line as it shows (a pick, an open style dialog), marks included.
+  void set_fill(Setsuzoku& l, const std::string& color);
+  // The mark items of the line on a route: moved in place when keep_items and their number
+  // fits, otherwise made anew.
+  void place_marks(Setsuzoku& l, const Polyline& route, bool keep_items);
+  void remove_marks(Setsuzoku& l);
   // A snapshot with the route brought up to date from the canvas.
   Value snapshot(Setsuzoku& l);
 
@@ -65,8 +71,16 @@ class Lines {
   // The line menu's commands on cur_insta.
   void linestyle();
   void linedelete();
+  // The line menu's check entry: the divorce cross of a marriage line, the double line of a
+  // parent-child line, on or off; pushes ["CHG", "LINE", ...].
+  void linemark();
+  void line_mark(Setsuzoku& l);
+  static constexpr const char* kRikonLabel = "離婚の印";
+  static constexpr const char* kYoshiLabel = "養子縁組（二重線）";
 
   std::shared_ptr<Setsuzoku> find(Absid aid);  // the registered line, or null
+  // The line whose item, or one of whose mark items, is under the pointer.
+  std::shared_ptr<Setsuzoku> current_line();
 
  private:
   void register_undo();

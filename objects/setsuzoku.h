@@ -29,7 +29,12 @@ struct Setsuzoku : DocObject {
   std::optional<std::vector<double>> keep;
   std::optional<Value> movtarget;  // ["x" or "y", segment index]
   std::optional<double> evx, evy;
+  // Marks, stored only once set (0 or 1): a cross of divorce on a marriage line, a double line
+  // of adoption on a parent-child line. Readers that do not know them keep or ignore them.
+  std::optional<int> rikon, yoshi;
   Dict extra;
+  // The canvas items of the marks (not stored): they follow the line's item.
+  std::vector<long> markids;
 
   template <typename F>
   void fields(F&& f) {
@@ -50,11 +55,17 @@ struct Setsuzoku : DocObject {
     f("movtarget", movtarget);
     f("evx", evx);
     f("evy", evy);
+    f("rikon", rikon);
+    f("yoshi", yoshi);
   }
 
   void canvas_items(std::vector<CanvasId>& out) const override {
     if (lineid != 0) out.push_back(lineid);
+    out.insert(out.end(), markids.begin(), markids.end());
   }
+  // The mark this kind of line can carry is set.
+  bool has_rikon() const { return twoof == "fuhu" && rikon.value_or(0) != 0; }
+  bool has_yoshi() const { return twoof == "oyako" && yoshi.value_or(0) != 0; }
 
   void addlineid(Absid lid) { lineids.push_back(lid); }
   void dellineid(Absid lid);

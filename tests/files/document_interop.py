@@ -6,6 +6,8 @@
                                    and attribute order; the memo's keep is unpickled and compared
   document_interop.py write FILE   writes the sample with protocol 2, sharing objects in memory
                                    so the stream refers back through its memo table
+  a third argument "marks" gives the marriage line a divorce mark (rikon) and the parent-child
+  line an adoption mark (yoshi), after the line's other attributes
 """
 import pickle
 import sys
@@ -71,7 +73,7 @@ def memo(absid, coords, text, tate, boxid, **changes):
     return f
 
 
-def sample(shared=False):
+def sample(shared=False, marks=False):
     taro = box(
         1, [50.0, 50.0, 130.0, 200.0], 11, lineids=[3], memoids=[5], zoku="長男",
         name="相続　太郎", birth="昭和10年1月1日", addr="東京都千代田区千代田1-1",
@@ -85,6 +87,9 @@ def sample(shared=False):
         6, "oyako", [3, 4], [], [230.0, 125.0, 230.0, 255.0, 230.0, 255.0, 230.0, 280.0], 14,
         dash_ptrn=[4, 2], line_width=2, line_color="#336699", x=230.0, y=200.0,
         keep=[230.0, 125.0, 230.0, 280.0], movtarget=["y", 1], evx=231.0, evy=201.0)
+    if marks:
+        fuhu.update(rikon=1)
+        oyako.update(yoshi=1)
     linked = memo(5, [140.0, 60.0], "備考\nメモ", ["備\n考", "メ\nモ"], 1)
     pressed_fields = memo(
         7, [590.0, 290.0], "押されたメモ", ["押\nさ\nれ\nた\nメ\nモ"], None,
@@ -138,15 +143,16 @@ def compare(got, want, path, errors):
 
 def main():
     cmd, path = sys.argv[1], sys.argv[2]
+    marks = sys.argv[3:] == ["marks"]
     if cmd == "write":
         with open(path, "wb") as f:
-            pickle.dump(sample(shared=True), f, protocol=2)
+            pickle.dump(sample(shared=True, marks=marks), f, protocol=2)
         return 0
     with open(path, "rb") as f:
         data = f.read()
     got = pickle.loads(data)
     errors = []
-    compare(got, sample(), "doc", errors)
+    compare(got, sample(marks=marks), "doc", errors)
     for e in errors:
         print(e)
     return 1 if errors else 0

@@ -534,6 +534,37 @@ TEST(DocumentInterop, PythonFileLoadsHere) {
   EXPECT_EQ(document_value(d.vemmolist, d.settings()), sample_value());
 }
 
+// The sample with the marks of lines: a divorce on the marriage line, an adoption on the child's.
+std::vector<RegistryEntry> marked_entries() {
+  auto entries = sample_entries();
+  dynamic_cast<Setsuzoku&>(*entries[2].obj).rikon = 1;
+  dynamic_cast<Setsuzoku&>(*entries[5].obj).yoshi = 1;
+  return entries;
+}
+
+TEST(DocumentInterop, MarksOfLinesGoBothWaysAndAreWrittenOnlyWhenSet) {
+  TempDir dir;
+  write_document(dir / "ours.sav", marked_entries(), sample_settings());
+  RunResult r = run({"python3", kInterop, "check", dir / "ours.sav", "marks"}, dir);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+
+  r = run({"python3", kInterop, "write", dir / "python.sav", "marks"}, dir);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  LoadedDocument d = loads_document(read_all(dir / "python.sav"));
+  EXPECT_EQ(document_value(d.vemmolist, d.settings()),
+            document_value(marked_entries(), sample_settings()));
+  const auto& fuhu = dynamic_cast<const Setsuzoku&>(*d.vemmolist[2].obj);
+  const auto& oyako = dynamic_cast<const Setsuzoku&>(*d.vemmolist[5].obj);
+  EXPECT_TRUE(fuhu.has_rikon());
+  EXPECT_TRUE(oyako.has_yoshi());
+  EXPECT_TRUE(fuhu.extra.items.empty());
+
+  // A line without marks carries neither attribute, so a file without them keeps its bytes.
+  const std::string plain = sample_bytes();
+  EXPECT_EQ(plain.find("rikon"), std::string::npos);
+  EXPECT_EQ(plain.find("yoshi"), std::string::npos);
+}
+
 // ---- The safe save
 
 // A file system whose chosen call fails with the chosen errno.

@@ -1,9 +1,14 @@
 // Connection lines driven through the running editor: picks, re-routing, deletion, style, undo.
 #include "edit/undo.h"
 #include "objects/box_ui.h"
+#include "edit/move_dlg.h"
+#include "export/svg_output.h"
+#include "files/doc_commands.h"
 #include "objects/line_dialogs.h"
+#include "objects/line_marks.h"
 #include "objects/line_ui.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace vemmo::testing {
 namespace {
@@ -650,6 +655,271 @@ TEST_F(LineTest, UndoingStyleThenDrawingLeavesNoLine) {
   EXPECT_TRUE(h->lineids.empty());
   EXPECT_TRUE(w->lineids.empty());
   EXPECT_TRUE(stack().empty());
+}
+
+}  // namespace
+}  // namespace vemmo::testing
+
+namespace vemmo::testing {
+namespace {
+
+// ---- marks of divorce and adoption ----
+
+class LineMarkTest : public LineTest {
+ protected:
+  // Right-clicks the sheet position through the X server and, in the line menu that comes up,
+  // clicks its check entry. Returns the entry's label and whether it showed checked.
+  std::pair<std::string, bool> real_toggle(double x, double y) {
+    ed().set_mode("Nor");
+    LineTest::settle();
+    real_click(screen_point(x, y), 3);
+    const std::string menu = Editor::line_pop_menu;
+    for (int i = 0; i < 200 && !posted(menu); ++i) EditorTest::settle(20);
+    if (!posted(menu)) {
+      ADD_FAILURE() << "the line menu did not open at " << x << ", " << y;
+      return {};
+    }
+    long entry = -1;
+    for (long i = 0; i <= tk().integer({menu, "index", "end"}); ++i)
+      if (tk().str({menu, "type", i}) == "checkbutton") entry = i;
+    EXPECT_EQ(entry, 1);
+    const std::string label = tk().str({menu, "entrycget", entry, "-label"});
+    const bool checked = tk().str({"set", Editor::line_mark_var}) == "1";
+    const long top = tk().integer({menu, "yposition", entry});
+    const long bottom = tk().integer({menu, "yposition", entry + 1});
+    real_click({tk().integer({"winfo", "rootx", menu}) + tk().integer({"winfo", "width", menu}) / 2,
+                tk().integer({"winfo", "rooty", menu}) + (top + bottom) / 2});
+    for (int i = 0; i < 200 && posted(menu); ++i) EditorTest::settle(20);
+    EditorTest::settle(50);
+    return {label, checked};
+  }
+
+  // Toggles the mark of a line through the menu's operation.
+  void toggle(const std::shared_ptr<Setsuzoku>& l) {
+    ed().cur_insta = l;
+    ed().ops.at("linemark")();
+  }
+
+  std::vector<Coords> marks(Absid aid) {
+    std::vector<Coords> out;
+    for (long id : canvas().find_withtag(std::to_string(aid) + "mark"))
+      out.push_back(canvas().coords(id));
+    return out;
+  }
+  std::shared_ptr<Setsuzoku> line(Absid aid) { return ed().lines->find(aid); }
+
+  // The marks stand where the pure geometry puts them on the line's current route.
+  void expect_marks_follow(Absid rikon_line, Absid yoshi_line) {
+    const auto r = rikon_strokes(route(*line(rikon_line)));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(marks(rikon_line), (std::vector<Coords>{(*r)[0], (*r)[1]}));
+    const auto d = double_line(route(*line(yoshi_line)));
+    EXPECT_EQ(marks(yoshi_line), (std::vector<Coords>{d[0], d[1]}));
+    EXPECT_EQ(line(rikon_line)->markids.size(), 2u);
+    EXPECT_EQ(line(yoshi_line)->markids.size(), 2u);
+  }
+
+  // Every item of the lines as drawn: kind, points, tags and looks, in a stable order.
+  std::vector<std::string> drawing() {
+    std::vector<std::string> out;
+    for (long id : canvas().find_withtag("line")) {
+      const std::string k = std::to_string(id);
+      std::string d = canvas().type(k) + " " + tk().str({Editor::canvas_path, "coords", id});
+      auto tags = canvas().gettags(id);
+      std::erase(tags, "current");
+      std::sort(tags.begin(), tags.end());
+      for (const auto& t : tags) d += " " + t;
+      const bool text = canvas().type(k) == "text";
+      for (const char* o : text ? std::vector<const char*>{"-fill", "-text", "-font"}
+                                : std::vector<const char*>{"-fill", "-width", "-dash"})
+        d += " " + canvas().itemcget(k, o);
+      out.push_back(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(LineMarkTest, ARealRightClickTogglesEachMarkAndUndoTakesItBack) {
+  start();
+  auto f = family(false);
+  const std::string mtag = std::to_string(f.m->absid) + "mark";
+  const std::string ltag = std::to_string(f.l1->absid) + "mark";
+  const Value m_before = f.m->to_value();
+
+  // The marriage line (330, 340) -> (270, 340), beside its middle.
+  EXPECT_EQ(real_toggle(285, 340), (std::pair<std::string, bool>{"離婚の印", false}));
+  EXPECT_EQ(f.m->rikon, std::optional<int>(1));
+  EXPECT_EQ(marks(f.m->absid),
+            (std::vector<Coords>{{288, 328, 312, 352}, {288, 352, 312, 328}}));
+  for (long id : canvas().find_withtag(mtag)) {
+    EXPECT_EQ(canvas().gettags(id), (std::vector<std::string>{"vemmo", "line", mtag}));
+    EXPECT_EQ(fill(id), "black");
+    EXPECT_EQ(canvas().itemcget(id, "-width"), "2.0");
+  }
+  EXPECT_EQ(stack().top(), (UndoRecord{"CHG", "LINE", m_before}));
+  EXPECT_TRUE(ed().is_modified());
+
+  // The hung child's line (300, 340), (300, 470), (230, 470), (230, 510).
+  EXPECT_EQ(real_toggle(300, 420), (std::pair<std::string, bool>{"養子縁組（二重線）", false}));
+  auto l1 = line(f.l1->absid);
+  EXPECT_EQ(l1->yoshi, std::optional<int>(1));
+  EXPECT_EQ(marks(l1->absid),
+            (std::vector<Coords>{{301.5, 340, 301.5, 471.5, 231.5, 471.5, 231.5, 510},
+                                 {298.5, 340, 298.5, 468.5, 228.5, 468.5, 228.5, 510}}));
+  EXPECT_EQ(fill(l1->lineid), "");  // only the two lines show
+  EXPECT_EQ(fill(canvas().find_withtag(ltag).front()), "black");
+
+  // On one of the two lines, away from the line's own route: the mark answers for the line.
+  EXPECT_EQ(real_toggle(302, 420), (std::pair<std::string, bool>{"養子縁組（二重線）", true}));
+  EXPECT_FALSE(l1->yoshi);
+  EXPECT_TRUE(canvas().find_withtag(ltag).empty());
+  EXPECT_EQ(fill(l1->lineid), "black");
+  EXPECT_EQ(real_toggle(285, 340), (std::pair<std::string, bool>{"離婚の印", true}));
+  EXPECT_FALSE(f.m->rikon);
+  EXPECT_FALSE(f.m->to_value().as_instance().state.find("rikon"));
+  EXPECT_TRUE(canvas().find_withtag(mtag).empty());
+
+  ed().undo->undo();  // the cross comes back
+  EXPECT_EQ(line(f.m->absid)->rikon, std::optional<int>(1));
+  EXPECT_EQ(marks(f.m->absid).size(), 2u);
+  ed().undo->undo();  // the double line comes back
+  EXPECT_EQ(line(f.l1->absid)->yoshi, std::optional<int>(1));
+  EXPECT_EQ(marks(f.l1->absid).size(), 2u);
+  EXPECT_EQ(fill(line(f.l1->absid)->lineid), "");
+  ed().undo->undo();
+  EXPECT_FALSE(line(f.l1->absid)->yoshi);
+  EXPECT_TRUE(canvas().find_withtag(ltag).empty());
+  EXPECT_EQ(fill(line(f.l1->absid)->lineid), "black");
+  ed().undo->undo();
+  Value restored = line(f.m->absid)->to_value();
+  restored.as_instance().state.set("lineid", m_before.as_instance().state.find("lineid")->as_int());
+  EXPECT_EQ(restored, m_before);
+  EXPECT_TRUE(canvas().find_withtag(mtag).empty());
+}
+
+TEST_F(LineMarkTest, MarksFollowTheirLinesAndComeBackFromTheFile) {
+  start();
+  auto f = family(false);
+  const Absid m = f.m->absid, l1 = f.l1->absid;
+  toggle(f.m);
+  toggle(f.l1);
+  expect_marks_follow(m, l1);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int undos;  // taken back right after the check
+  };
+  const Step steps[] = {
+      // Between the couple and the child: the child's line is routed anew.
+      {"row inserted below the couple",
+       [&] {
+         ed().rc_coord = 510;
+         ed().onercins("row");
+         EXPECT_EQ(route(*line(l1)), (Coords{300, 340, 300, 700, 230, 700, 230, 740}));
+       },
+       1},
+      // Above everything: all lines move whole.
+      {"row inserted above the family",
+       [&] {
+         ed().rc_coord = 280;
+         ed().onercins("row");
+       },
+       1},
+      {"column deleted left of the family",
+       [&] {
+         ed().rc_coord = 50;
+         ed().onercrmv("column");
+       },
+       1},
+      // The wife one column further: the marriage line goes over the empty cell and the cross
+      // stands in the middle of its upper run.
+      {"wife dragged",
+       [&] {
+         drag({{340, 290}, {480, 290}});
+         EXPECT_EQ(marks(m), (std::vector<Coords>{{358, 238, 382, 262}, {358, 262, 382, 238}}));
+       },
+       1},
+      // The double line follows a segment of its own line as it is dragged.
+      {"segment dragged",
+       [&] {
+         settle();
+         press(265, 470);
+         motion(265, 480);
+         EXPECT_EQ(marks(l1).front(), double_line(canvas().coords(line(l1)->lineid))[0]);
+         motion(265, 491);
+         release(265, 491);
+         update();
+         EXPECT_EQ(route(*line(l1)), (Coords{300, 340, 300, 490, 230, 490, 230, 510}));
+       },
+       1},
+      {"moved all",
+       [&] {
+         answer_next_dialog([this](const std::string& top) {
+           EditorTest::fill(top + MoveDlg::e1_field, "1");
+           tk().call({top + MoveDlg::ok_button, "invoke"});
+         });
+         ed().ops.at("mov_all")();
+         EXPECT_EQ(route(*line(m)), (Coords{470, 340, 410, 340}));
+       },
+       1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    expect_marks_follow(m, l1);
+    for (int i = 0; i < s.undos; ++i) ed().undo->undo();
+    expect_marks_follow(m, l1);
+  }
+
+  TempDir dir{"vemmo_marks"};
+  const std::vector<std::string> before = drawing();
+  ASSERT_TRUE(ed().files->saveto(dir / "marks.sav"));
+  ed().files->open_file(dir / "marks.sav");
+  EXPECT_EQ(drawing(), before);
+  EXPECT_TRUE(line(m)->has_rikon());
+  EXPECT_TRUE(line(l1)->has_yoshi());
+  expect_marks_follow(m, l1);
+}
+
+TEST_F(LineMarkTest, MarksTakeTheLinesLooksAndAppearInTheSvg) {
+  start();
+  auto f = family(false);
+  toggle(f.m);
+  toggle(f.l1);
+  style_through_menu(300, 420, [&](const std::string& top) {
+    EXPECT_EQ(fill(line(f.l1->absid)->markids.front()), "lightblue");
+    set_entry(top + Setsuzoku_Style_dialog::dash_field, "4,2");
+    tk().call({top + Setsuzoku_Style_dialog::ok_button, "invoke"});
+  });
+  for (long id : line(f.l1->absid)->markids) EXPECT_EQ(canvas().itemcget(id, "-dash"), "4 2");
+  for (long id : line(f.l1->absid)->markids) EXPECT_EQ(fill(id), "black");
+
+  TempDir dir{"vemmo_marks"};
+  SvgOutput svg(ed());
+  answer_message_box("ok");
+  ASSERT_EQ(svg.svgout(dir / "marks.svg"), dir / "marks.svg");
+  const std::string out = read_all(dir / "marks.svg");
+  for (const char* element : {
+           "<line x1=\"288.0\" y1=\"328.0\" x2=\"312.0\" y2=\"352.0\" stroke=\"#000\" "
+           "fill=\"none\" stroke-width=\"2.0\"/>",
+           "<line x1=\"288.0\" y1=\"352.0\" x2=\"312.0\" y2=\"328.0\" stroke=\"#000\" "
+           "fill=\"none\" stroke-width=\"2.0\"/>",
+           "<polyline points=\"301.5,340.0 301.5,471.5 231.5,471.5 231.5,510.0\" stroke=\"#000\" "
+           "fill=\"none\" stroke-dasharray=\"4,2\" stroke-dashoffset=\"0\" "
+           "stroke-linejoin=\"round\"/>",
+           "<polyline points=\"298.5,340.0 298.5,468.5 228.5,468.5 228.5,510.0\" stroke=\"#000\" "
+           "fill=\"none\" stroke-dasharray=\"4,2\" stroke-dashoffset=\"0\" "
+           "stroke-linejoin=\"round\"/>",
+       })
+    EXPECT_NE(out.find(element), std::string::npos) << element << "\n" << out;
+  // The double line's own item stays, stroked with nothing.
+  EXPECT_NE(out.find("<polyline points=\"300.0,340.0 300.0,470.0 230.0,470.0 230.0,510.0\" "
+                     "stroke=\"none\""),
+            std::string::npos);
+  // The sheet is drawn again with its marks.
+  expect_marks_follow(f.m->absid, f.l1->absid);
 }
 
 }  // namespace

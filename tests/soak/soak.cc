@@ -504,6 +504,14 @@ void SoakTest::op_line_style() {
   if (context_menu(x, y) == Editor::line_pop_menu) menu_entry(Editor::line_pop_menu, "スタイル");
 }
 
+void SoakTest::op_line_mark() {
+  auto l = any(lines());
+  if (!l) return;
+  auto [x, y] = line_point(*l);
+  if (context_menu(x, y) == Editor::line_pop_menu)
+    menu_entry(Editor::line_pop_menu, l->twoof == "fuhu" ? "離婚の印" : "養子縁組（二重線）");
+}
+
 void SoakTest::op_delete_line() {
   auto l = any(lines());
   if (!l) return;
@@ -776,6 +784,7 @@ void SoakTest::soak(std::uint64_t seed, int steps) {
       {"delete_box", 3, [this] { op_delete_box(); }},
       {"add_line", 10, [this] { op_add_line(); }},
       {"line_style", 3, [this] { op_line_style(); }},
+      {"line_mark", 2, [this] { op_line_mark(); }},
       {"delete_line", 2, [this] { op_delete_line(); }},
       {"drag_line", 3, [this] { op_drag_line(); }},
       {"add_memo", 6, [this] { op_add_memo(); }},

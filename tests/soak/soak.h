@@ -67,6 +67,7 @@ class SoakTest : public EditorTest {
   void op_delete_box();
   void op_add_line();
   void op_line_style();
+  void op_line_mark();
   void op_delete_line();
   void op_drag_line();
   void op_add_memo();

@@ -9,6 +9,7 @@
 #include "edit/undo.h"
 #include "files/doc_commands.h"
 #include "objects/box_ui.h"
+#include "objects/line_marks.h"
 #include "objects/line_ui.h"
 #include "objects/memo_ui.h"
 #include "tests/soak/soak.h"
@@ -294,6 +295,14 @@ std::vector<std::string> SoakTest::check_invariants() {
       if (!rect_of.count(id)) bad.push_back(where + " is an orphaned rectangle");
       if (ts != std::set<std::string>{"vemmo", "box"}) bad.push_back(where + " has wrong tags");
       seen_rects.insert(id);
+    } else if (type == "line" && ts.count("line") && ts.size() == 3) {
+      // A mark of a line carries the line's tags and its own, the absid followed by "mark".
+      Absid a = 0;
+      for (const auto& t : ts)
+        if (ends_with(t, "mark")) a = aid_of(t, 4);
+      Setsuzoku* l = line(a);
+      if (!l || std::find(l->markids.begin(), l->markids.end(), id) == l->markids.end())
+        bad.push_back(where + " is an orphaned mark");
     } else if (type == "line" && ts.count("line")) {
       if (!line_of.count(id)) bad.push_back(where + " is an orphaned line");
       if (ts != std::set<std::string>{"vemmo", "line"}) bad.push_back(where + " has wrong tags");
@@ -395,6 +404,17 @@ std::vector<std::string> SoakTest::check_invariants() {
       if (!same_coords(drawn, l->linecoords))
         bad.push_back(who + " linecoords " + coords_text(l->linecoords) +
                       "differ from the canvas " + coords_text(drawn));
+      // Its marks stand on its route as drawn.
+      std::vector<std::vector<double>> want_marks;
+      if (auto r = l->has_rikon() ? rikon_strokes(drawn) : std::nullopt) {
+        want_marks.assign(r->begin(), r->end());
+      } else if (l->has_yoshi()) {
+        auto d = double_line(drawn);
+        want_marks.assign(d.begin(), d.end());
+      }
+      std::vector<std::vector<double>> marks;
+      for (long id : l->markids) marks.push_back(c.coords(std::to_string(id)));
+      if (marks != want_marks) bad.push_back(who + " has its marks off its route");
       if (l->frtoids.size() != 2) {
         bad.push_back(who + " has not two ends");
         continue;
