@@ -257,7 +257,7 @@ Reading read_body(std::u32string_view body) {
   if (!p.at_end()) return {};
 
   // From here on the text is a date; whether that day exists is the question.
-  r.status = Status::kInvalid;
+  r.status = DateStatus::kInvalid;
   if (era != nullptr) {
     if (d.year < 1) return r;
     d.year += era->offset;
@@ -270,7 +270,7 @@ Reading read_body(std::u32string_view body) {
     const auto [from, to] = span(d);
     if (before(to, era->first) || before(era->last, from)) return r;
   }
-  r.status = Status::kDate;
+  r.status = DateStatus::kDate;
   r.date = d;
   return r;
 }
@@ -383,8 +383,8 @@ Conversion convert_date(std::string_view text, std::optional<Calendar> calendar,
   using Outcome = Conversion::Outcome;
   if (unicode::strip(text).empty()) return {Outcome::kEmpty, std::string(text)};
   const Reading r = read_date(text);
-  if (r.status == Status::kNotDate) return {Outcome::kNotDate, std::string(text)};
-  if (r.status == Status::kInvalid) return {Outcome::kInvalid, std::string(text)};
+  if (r.status == DateStatus::kNotDate) return {Outcome::kNotDate, std::string(text)};
+  if (r.status == DateStatus::kInvalid) return {Outcome::kInvalid, std::string(text)};
   const auto formatted = format_in(r.date, calendar.value_or(r.written), numerals, r.era);
   if (!formatted) return {Outcome::kUnsayable, std::string(text)};
   return {Outcome::kConverted, r.lead + *formatted + r.trail};
@@ -393,8 +393,8 @@ Conversion convert_date(std::string_view text, std::optional<Calendar> calendar,
 std::string date_hint(std::string_view text) {
   if (unicode::strip(text).empty()) return "";
   const Reading r = read_date(text);
-  if (r.status == Status::kNotDate) return kNotDateText;
-  if (r.status == Status::kInvalid) return kInvalidText;
+  if (r.status == DateStatus::kNotDate) return kNotDateText;
+  if (r.status == DateStatus::kInvalid) return kInvalidText;
   const std::string own = *format_in(r.date, r.written, Numerals::kArabic, r.era);
   const Calendar other = r.written == Calendar::kWareki ? Calendar::kSeireki : Calendar::kWareki;
   const auto converted = format_date(r.date, other, Numerals::kArabic);

@@ -21,13 +21,21 @@ struct Date {
   bool operator==(const Date&) const = default;
 };
 
+// The style a document's dates are written in: a calendar (none: each as it was typed) and
+// the numerals.
+struct DateStyle {
+  std::optional<Calendar> calendar;
+  Numerals numerals = Numerals::kArabic;
+  bool operator==(const DateStyle&) const = default;
+};
+
 // What a text says. kNotDate: it does not have the shape of a date ("不詳", "昭和", "25/3/4").
 // kInvalid: it has, but that day does not exist (2月30日, 昭和65年, 令和0年, 昭和64年1月8日,
 // 明治5年: before 明治6年 the calendar was not the Gregorian one).
-enum class Status { kDate, kInvalid, kNotDate };
+enum class DateStatus { kDate, kInvalid, kNotDate };
 
 struct Reading {
-  Status status = Status::kNotDate;
+  DateStatus status = DateStatus::kNotDate;
   Date date;                 // for kDate
   Calendar written{};        // the calendar the text used (for kDate and kInvalid)
   std::string era;           // its era when written in 和暦: 平成元年 is not all of 1989

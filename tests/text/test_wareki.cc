@@ -144,7 +144,7 @@ TEST(WarekiTest, WritesNumeralsAsKanjiAndDaiji) {
     if (c.text.empty()) continue;
     // What is written reads back as the same day.
     const Reading r = read_date(c.text);
-    EXPECT_EQ(r.status, Status::kDate) << c.text;
+    EXPECT_EQ(r.status, DateStatus::kDate) << c.text;
     EXPECT_EQ(r.date, c.date) << c.text;
   }
   // Keeping the calendar as written changes only the numerals (and the separators).
