@@ -218,6 +218,7 @@ void Editor::build_menus() {
     tk.call({edit_menu, "add", "cascade", "-label", "Boxスタイル", "-menu", styles});
   }
   fill_menu(edit_menu, {{"シートサイズ", op("scroll_region")}});
+  fill_menu(edit_menu, {{"日付の表記を統一", op("unify_dates")}});
   if (op("changedispfont")) {
     tk.call({"menu", font_menu, "-tearoff", 0});
     fill_menu(font_menu, {{"「" + doc.tatefont + "」を変更する", op("changedispfont")}});

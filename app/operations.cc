@@ -4,6 +4,7 @@
 #include "app/editor.h"
 #include "edit/clipboard.h"
 #include "edit/move_all.h"
+#include "edit/unify_dates.h"
 #include "edit/undo.h"
 #include "export/a4_output.h"
 #include "export/print_output.h"
@@ -70,6 +71,8 @@ void install_operations(Editor& ed) {
   auto move_all = std::make_shared<MoveAll>(ed);
   ed.ops["mov_all"] = [move_all] { move_all->mov_all(); };
   ed.ops["scroll_region"] = [move_all] { move_all->scroll_region(); };
+  auto dates = std::make_shared<DateUnify>(ed);
+  ed.ops["unify_dates"] = [dates] { dates->unify_dates(); };
 }
 
 }  // namespace vemmo
