@@ -18,6 +18,7 @@
 #include "edit/undo_stack.h"
 #include "objects/route.h"
 #include "styles/box_style.h"
+#include "text/wareki.h"
 
 namespace vemmo {
 
@@ -37,6 +38,7 @@ struct Document {
   double ymax = defmax;
   std::string tatefont = "IPA明朝";  // the display font family
   BoxStyleRecord default_box_styles = box_init_style();
+  std::optional<wareki::DateStyle> datestyle;  // the style dates were last unified to
 };
 
 // Canvas-wide handlers of one event, kept in order; removing one leaves the others.

@@ -7,6 +7,7 @@
 #include "edit/clipboard.h"
 #include "edit/copy_buf.h"
 #include "edit/move_all.h"
+#include "edit/unify_dates.h"
 #include "edit/undo.h"
 
 namespace vemmo {
@@ -36,6 +37,14 @@ void install_edit(Editor& ed) {
          .group = 1,
          .order = 30,
          .action = [move_all] { move_all->scroll_region(); }});
+
+  auto dates = std::make_shared<DateUnify>(ed);
+  t.add({.name = "unify_dates",
+         .menu = Editor::edit_menu,
+         .label = "日付の表記を統一",
+         .group = 1,
+         .order = 35,
+         .action = [dates] { dates->unify_dates(); }});
 
   // The commands own the clipboard; it lives as long as the editor's command table.
   auto clipboard = std::make_shared<Clipboard>(ed);

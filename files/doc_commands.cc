@@ -113,6 +113,7 @@ bool DocFiles::write_to(const std::string& path, WriteMode mode) {
     s.xmax = ed_.doc.xmax;
     s.ymax = ed_.doc.ymax;
     s.boxstyles = ed_.doc.default_box_styles;
+    s.datestyle = ed_.doc.datestyle;
     write_document(path, ed_.doc.registry.entries(), s, mode.backup);
   } catch (const RegistryError&) {
     if (!tolerant) throw;  // an inconsistent registry is fatal, and the fatal path backs up
@@ -228,6 +229,7 @@ bool DocFiles::init_vemmo() {
   filepathname_.clear();
   ed_.undolist.clear();
   ed_.cur_insta.reset();
+  ed_.doc.datestyle.reset();
   clear_sheet();
   // The clipboard is emptied; the clipboard part adds its own steps.
   ed_.enable_paste = false;
@@ -265,6 +267,7 @@ struct DocFiles::Previous {
   double xmax = defmax, ymax = defmax;
   std::string tatefont;
   BoxStyleRecord boxstyles;
+  std::optional<wareki::DateStyle> datestyle;
   UndoStack undolist;
   bool enable_paste = false;
 };
@@ -291,6 +294,7 @@ void DocFiles::open_file(const std::string& path) {
                   ed_.doc.ymax,
                   ed_.doc.tatefont,
                   ed_.doc.default_box_styles,
+                  ed_.doc.datestyle,
                   ed_.undolist,
                   ed_.enable_paste};
   saved_as_.reset();
@@ -323,6 +327,7 @@ void DocFiles::put_back(const Previous& p) {
   ed_.grid->gridlines();
   if (ed_.doc.tatefont != p.tatefont && set_font_name) set_font_name(p.tatefont);
   ed_.doc.default_box_styles = p.boxstyles;
+  ed_.doc.datestyle = p.datestyle;
   for (std::size_t i = 0; i < reg.size(); ++i) {
     auto obj = reg.entries()[i].obj;
     auto it = ed_.redraw_kind.find(obj->type);
@@ -379,6 +384,7 @@ void DocFiles::take(const std::string& path, LoadedDocument& d) {
   }
 
   if (d.boxstyles) ed_.doc.default_box_styles = *d.boxstyles;
+  ed_.doc.datestyle = d.datestyle;
 
   // Each object is drawn with the fonts stored in it; the redraw enters its new canvas id.
   for (std::size_t i = 0; i < reg.size(); ++i) {

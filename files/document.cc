@@ -35,6 +35,7 @@ DocumentSettings LoadedDocument::settings() const {
     s.ymax = *ymax;
   }
   if (boxstyles) s.boxstyles = *boxstyles;
+  s.datestyle = datestyle;
   return s;
 }
 
@@ -482,7 +483,40 @@ Value document_value(const std::vector<RegistryEntry>& vemmolist, const Document
   top.items.emplace_back(Value("xmax"), Value(static_cast<std::int64_t>(std::llround(s.xmax))));
   top.items.emplace_back(Value("ymax"), Value(static_cast<std::int64_t>(std::llround(s.ymax))));
   top.items.emplace_back(Value("boxstyles"), to_value(s.boxstyles));
+  if (s.datestyle) top.items.emplace_back(Value("datestyle"), date_style_value(*s.datestyle));
   return top;
+}
+
+namespace {
+constexpr std::pair<std::optional<wareki::Calendar>, const char*> kCalendarWords[] = {
+    {wareki::Calendar::kWareki, "wareki"}, {wareki::Calendar::kSeireki, "seireki"},
+    {std::nullopt, "typed"}};
+constexpr std::pair<wareki::Numerals, const char*> kNumeralWords[] = {
+    {wareki::Numerals::kArabic, "arabic"}, {wareki::Numerals::kKanji, "kanji"},
+    {wareki::Numerals::kDaiji, "daiji"}};
+}  // namespace
+
+Value date_style_value(const wareki::DateStyle& style) {
+  Dict d;
+  for (const auto& [c, word] : kCalendarWords)
+    if (c == style.calendar) d.set("calendar", word);
+  for (const auto& [n, word] : kNumeralWords)
+    if (n == style.numerals) d.set("numerals", word);
+  return d;
+}
+
+std::optional<wareki::DateStyle> date_style_from_value(const Value& v) {
+  if (!v.is_dict()) return std::nullopt;
+  const Value* calendar = v.as_dict().find("calendar");
+  const Value* numerals = v.as_dict().find("numerals");
+  if (calendar == nullptr || numerals == nullptr || !calendar->is_str() || !numerals->is_str())
+    return std::nullopt;
+  std::optional<wareki::DateStyle> style;
+  for (const auto& [c, cword] : kCalendarWords)
+    for (const auto& [n, nword] : kNumeralWords)
+      if (calendar->as_str() == cword && numerals->as_str() == nword)
+        style = wareki::DateStyle{c, n};
+  return style;
 }
 
 std::string dumps_document(const std::vector<RegistryEntry>& vemmolist, const DocumentSettings& s) {
@@ -542,6 +576,7 @@ LoadedDocument document_from_value(const Value& top) {
     doc.boxstyles = box_styles_from(*s, budget);
     within_dialogs(*doc.boxstyles);
   }
+  if (const Value* s = d.find("datestyle")) doc.datestyle = date_style_from_value(*s);
   doc.colors.assign(budget.colors().begin(), budget.colors().end());
   return doc;
 }

@@ -12,6 +12,7 @@
 #include "files/document_limits.h"
 #include "files/value.h"
 #include "styles/box_style.h"
+#include "text/wareki.h"
 
 namespace vemmo {
 
@@ -55,6 +56,8 @@ struct DocumentSettings {
   double xmax = defmax;
   double ymax = defmax;
   BoxStyleRecord boxstyles = box_init_style();
+  // The style the document's dates were last unified to; none: as typed, as before it existed.
+  std::optional<wareki::DateStyle> datestyle;
 };
 
 // A document as read from a file. The optional keys are absent in files that lack them.
@@ -64,6 +67,7 @@ struct LoadedDocument {
   std::optional<std::string> dispfontname;
   std::optional<double> xmax, ymax;
   std::optional<BoxStyleRecord> boxstyles;
+  std::optional<wareki::DateStyle> datestyle;
   // Some box had no memoids or some memo no boxid: a file of an earlier version.
   bool earlier_version = false;
   // Every colour text the objects and the box style record use, once each, for the toolkit to
@@ -77,9 +81,16 @@ struct LoadedDocument {
 // serialised form. Throws std::invalid_argument for an object of no document class.
 Value object_file_value(const DocObject& obj);
 
-// The six keys in order: "vemmolist", "absidnow", "dispfontname", "xmax", "ymax", "boxstyles".
-// The sheet size is written as whole numbers.
+// The six keys in order: "vemmolist", "absidnow", "dispfontname", "xmax", "ymax", "boxstyles",
+// and "datestyle" after them only when the document has one, so that a document that never
+// had its dates unified is written as before. The sheet size is written as whole numbers.
 Value document_value(const std::vector<RegistryEntry>& vemmolist, const DocumentSettings& s);
+
+// The date style as the file holds it: {"calendar": "wareki" | "seireki" | "typed",
+// "numerals": "arabic" | "kanji" | "daiji"}. Readers that know nothing of it pass it by; this
+// reader passes by a value it cannot take as well, as they would.
+Value date_style_value(const wareki::DateStyle& style);
+std::optional<wareki::DateStyle> date_style_from_value(const Value& v);
 
 // The bytes of a document file. Throws std::invalid_argument when a value cannot be written.
 std::string dumps_document(const std::vector<RegistryEntry>& vemmolist, const DocumentSettings& s);

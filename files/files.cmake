@@ -10,3 +10,8 @@ vemmo_ui_sources(${CMAKE_CURRENT_LIST_DIR}/doc_commands.cc ${CMAKE_CURRENT_LIST_
 # Checks, dumps and re-saves document files without a display.
 add_executable(vemmo_doc ${CMAKE_CURRENT_LIST_DIR}/vemmo_doc_main.cc)
 target_link_libraries(vemmo_doc PRIVATE vemmo_document vemmo_warnings)
+
+# Writing the dates of every box in one style (vemmo_doc dates and the editor's command).
+vemmo_core_library(vemmo_date_unify ${CMAKE_CURRENT_LIST_DIR}/date_unify.cc)
+target_link_libraries(vemmo_date_unify PUBLIC vemmo_model vemmo_text)
+target_link_libraries(vemmo_doc PRIVATE vemmo_date_unify)

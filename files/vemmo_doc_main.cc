@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "export/batch_export.h"
+#include "files/date_unify.h"
 #include "files/document.h"
 #include "files/file_io.h"
 #include "files/pickle_reader.h"
@@ -22,6 +24,9 @@ const char* kUsage =
     "使い方: vemmo_doc check 文書ファイル   文書の概要を JSON 1 行で表示します\n"
     "        vemmo_doc dump 文書ファイル    文書全体を JSON で表示します\n"
     "        vemmo_doc resave 入力 出力     入力を読み、出力に保存し直します\n"
+    "        vemmo_doc dates 入力 出力 --to wareki|seireki|typed [--numerals arabic|kanji|daiji]\n"
+    "                                       生年月日と死亡年月日を和暦・西暦（typed: 入力のまま）、\n"
+    "                                       算用数字・漢数字・大字に揃え、読めなかった日付を表示します\n"
     "        vemmo_doc svg [--keep-colours] 入力.sav 出力.svg   エディタと同じ SVG を書き出します（X が必要）\n"
     "        vemmo_doc pdf [--keep-colours] 入力.sav 出力.pdf   同じく Inkscape で PDF にします\n"
     "        vemmo_doc a4pdf 入力.sav 出力.pdf [--landscape] [--no-cert-margin] [--keep-colours]\n"
@@ -31,6 +36,9 @@ const char* kUsage =
     "usage: vemmo_doc check FILE       one line of JSON about the document\n"
     "       vemmo_doc dump FILE        the whole document as JSON\n"
     "       vemmo_doc resave IN OUT    read IN and write it anew as OUT\n"
+    "       vemmo_doc dates IN OUT --to wareki|seireki|typed [--numerals arabic|kanji|daiji]\n"
+    "                                  every birth and death date in one calendar and numerals;\n"
+    "                                  prints each date it could not read\n"
     "       vemmo_doc svg [--keep-colours] IN.sav OUT.svg   export as the editor does (needs X)\n"
     "       vemmo_doc pdf [--keep-colours] IN.sav OUT.pdf   the same through Inkscape\n"
     "       vemmo_doc a4pdf IN.sav OUT.pdf [--landscape] [--no-cert-margin] [--keep-colours]\n"
@@ -271,6 +279,69 @@ int resave(const std::string& in, const std::string& out) {
   return 0;
 }
 
+// `dates IN OUT --to wareki|seireki|typed [--numerals arabic|kanji|daiji]`, options anywhere
+// after the command. 2 for a usage error.
+int dates(int argc, char** argv) {
+  std::vector<std::string> files;
+  std::optional<std::optional<vemmo::wareki::Calendar>> calendar;
+  vemmo::wareki::Numerals numerals = vemmo::wareki::Numerals::kArabic;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--to" && i + 1 < argc) {
+      const std::string v = argv[++i];
+      if (v == "wareki") {
+        calendar = vemmo::wareki::Calendar::kWareki;
+      } else if (v == "seireki") {
+        calendar = vemmo::wareki::Calendar::kSeireki;
+      } else if (v == "typed") {
+        calendar = std::optional<vemmo::wareki::Calendar>();
+      } else {
+        return 2;
+      }
+    } else if (a == "--numerals" && i + 1 < argc) {
+      const std::string v = argv[++i];
+      if (v == "arabic") {
+        numerals = vemmo::wareki::Numerals::kArabic;
+      } else if (v == "kanji") {
+        numerals = vemmo::wareki::Numerals::kKanji;
+      } else if (v == "daiji") {
+        numerals = vemmo::wareki::Numerals::kDaiji;
+      } else {
+        return 2;
+      }
+    } else if (a.starts_with("--")) {
+      return 2;
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 2 || !calendar) return 2;
+  const vemmo::wareki::DateStyle style{*calendar, numerals};
+
+  vemmo::LoadedDocument d;
+  try {
+    d = vemmo::read_document(files[0]);
+  } catch (const vemmo::DocumentError& e) {
+    return failed(e);
+  }
+  const auto unread = vemmo::unify_dates(d.vemmolist, style);
+  vemmo::DocumentSettings settings = d.settings();
+  settings.datestyle = style;
+  try {
+    // The bytes must open before they replace anything; they go to a new file beside OUT
+    // that is renamed over it once it is whole.
+    const std::string bytes = vemmo::dumps_document(d.vemmolist, settings);
+    vemmo::loads_document(bytes);
+    vemmo::replace_file(files[1], bytes);
+  } catch (const std::exception& e) {
+    std::cout << "データ保存に失敗しました\n";
+    std::cerr << e.what() << '\n';
+    return 1;
+  }
+  for (const auto& u : unread) std::cout << vemmo::describe(u) << '\n';
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +353,10 @@ int main(int argc, char** argv) {
   if (cmd == "check" && argc == 3) return check(argv[2]);
   if (cmd == "dump" && argc == 3) return dump(argv[2]);
   if (cmd == "resave" && argc == 4) return resave(argv[2], argv[3]);
+  if (cmd == "dates") {
+    int rc = dates(argc, argv);
+    if (rc != 2) return rc;
+  }
   if (cmd == "svg" || cmd == "pdf" || cmd == "a4pdf") {
     int rc = vemmo::batch_export_main(argc, argv);
     if (rc != 2) return rc;

@@ -7,6 +7,7 @@
 #include "styles/color_contrast.h"
 #include "text/tategaki.h"
 #include "text/unicode.h"
+#include "text/wareki.h"
 
 namespace vemmo {
 
@@ -202,10 +203,12 @@ Vemmo_dialog::Vemmo_dialog(tk::Interp& tk, std::string parent, std::string title
 std::string Vemmo_dialog::body(const std::string& frame) {
   result.reset();
   imesetted.clear();
-  fields_[0] = mk_entry("続　　柄", human_[0], 0, "zoku", frame);
+  fields_[0] = mk_entry("続　　柄", human_[0], 0, "zoku", frame, &zoku_words());
   fields_[1] = mk_text_entry("氏　　名", human_[1], 1, "name", frame);
   fields_[2] = mk_entry("生年月日", human_[2], 4, "birth", frame);
   fields_[3] = mk_entry("死亡年月日", human_[3], 5, "die", frame);
+  date_hint(fields_[2], 4, "hbirth", frame);
+  date_hint(fields_[3], 5, "hdie", frame);
   fields_[4] = mk_text_entry("住　　所", human_[4], 6, "addr", frame);
   if (use_xte_) {
     std::string fin = cmd([this](const tk::CallArgs& a) { focusin(a.str(0)); });
@@ -227,16 +230,51 @@ std::string Vemmo_dialog::mk_text_entry(const std::string& ttl, const std::strin
   return w;
 }
 
+const std::vector<std::string>& Vemmo_dialog::zoku_words() {
+  static const std::vector<std::string> words = {
+      "被相続人", "夫",   "妻",   "長男", "二男", "三男", "四男", "五男", "長女", "二女", "三女",
+      "四女",     "五女", "養子", "養女", "孫",   "兄",   "姉",   "弟",   "妹",   "父",   "母",
+      "養父",     "養母", "祖父", "祖母", "甥",   "姪",   "子",   "申出人", "代襲者"};
+  return words;
+}
+
 std::string Vemmo_dialog::mk_entry(const std::string& ttl, const std::string& strdate, int row,
-                                   const std::string& name, const std::string& master) {
+                                   const std::string& name, const std::string& master,
+                                   const std::vector<std::string>* choices) {
   std::string label = master + ".l" + name;
   std::string w = master + "." + name;
   tk_.call({"label", label, "-text", ttl, "-font", detail::labelfont()});
   tk_.call({"grid", label, "-row", row, "-column", 0});
-  tk_.call({"entry", w, "-width", 30, "-font", detail::entryfont(font_family_)});
+  if (choices != nullptr) {
+    // Typing stays free; the list only offers words.
+    tk_.call({"ttk::combobox", w, "-width", 30, "-font", detail::entryfont(font_family_),
+              "-values", tk::Obj(*choices), "-height", 16});
+    // The wheel would step through the words: the field must not change under a passing wheel.
+    std::string keep = cmd([](const tk::CallArgs& a) { a.set_break(); });
+    for (const char* wheel : {"<MouseWheel>", "<Button-4>", "<Button-5>"})
+      tk_.call({"bind", w, wheel, keep});
+  } else {
+    tk_.call({"entry", w, "-width", 30, "-font", detail::entryfont(font_family_)});
+  }
   tk_.call({w, "insert", 0, strdate});
   tk_.call({"grid", w, "-row", row, "-column", 1, "-columnspan", 2, "-padx", 2, "-pady", 2});
   return w;
+}
+
+void Vemmo_dialog::date_hint(const std::string& entry, int row, const std::string& name,
+                             const std::string& master) {
+  auto var = std::make_unique<detail::TkVar>(tk_, tk::Obj(tk_.str({entry, "get"})));
+  const std::string label = master + "." + name;
+  tk_.call({"label", label, "-text", wareki::date_hint(var->get()), "-font", tk::Obj{"", "10"},
+            "-anchor", "w", "-width", 36});
+  tk_.call({"grid", label, "-row", row, "-column", 3, "-sticky", "w", "-padx", 4});
+  tk_.call({entry, "configure", "-textvariable", var->name()});
+  // Every change of the text, typed or pasted, writes the variable.
+  std::string follow = cmd([this, label, v = var.get()](const tk::CallArgs&) {
+    if (exists(label)) tk_.call({label, "configure", "-text", wareki::date_hint(v->get())});
+  });
+  tk_.call({"trace", "add", "variable", var->name(), "write", follow});
+  date_vars_.push_back(std::move(var));
 }
 
 void Vemmo_dialog::focusin(const std::string& widget) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -112,9 +113,10 @@ struct VemmoDialogResult {
 // with a message naming the bound, and the dialog stays open with the text as it is. With `use_xte` every field switches the input
 // method on (through xte) the first time it gets the focus in this opening.
 //
-// Widget paths, after path(): the fields ".body.zoku" (entry), ".body.name" (text),
-// ".body.birth", ".body.die" (entries), ".body.addr" (text); the buttons ".box.ok" and
-// ".box.cancel".
+// Widget paths, after path(): the fields ".body.zoku" (a combobox offering the 戸籍 words),
+// ".body.name" (text), ".body.birth", ".body.die" (entries), ".body.addr" (text); beside each
+// date the label ".body.hbirth" or ".body.hdie" saying how it reads in the other calendar; the
+// buttons ".box.ok" and ".box.cancel".
 class Vemmo_dialog : public detail::FieldDialog {
  public:
   static constexpr const char* zoku_field = ".body.zoku";
@@ -124,6 +126,10 @@ class Vemmo_dialog : public detail::FieldDialog {
   static constexpr const char* addr_field = ".body.addr";
   static constexpr const char* ok_button = ".box.ok";
   static constexpr const char* cancel_button = ".box.cancel";
+  static constexpr const char* birth_hint = ".body.hbirth";
+  static constexpr const char* die_hint = ".body.hdie";
+  // The words the relationship field offers, as 戸籍 write them (二男, not 次男).
+  static const std::vector<std::string>& zoku_words();
 
   Vemmo_dialog(tk::Interp& tk, std::string parent, std::string title,
                std::array<std::string, 5> human, std::string font_family, bool use_xte);
@@ -142,7 +148,11 @@ class Vemmo_dialog : public detail::FieldDialog {
   std::string mk_text_entry(const std::string& ttl, const std::string& strdata, int row,
                             const std::string& name, const std::string& master);
   std::string mk_entry(const std::string& ttl, const std::string& strdata, int row,
-                       const std::string& name, const std::string& master);
+                       const std::string& name, const std::string& master,
+                       const std::vector<std::string>* choices = nullptr);
+  // The label beside a date field that follows what is typed; it never changes the field.
+  void date_hint(const std::string& entry, int row, const std::string& name,
+                 const std::string& master);
   void focusin(const std::string& widget);
   std::string text_of(const std::string& widget);
 
@@ -150,6 +160,7 @@ class Vemmo_dialog : public detail::FieldDialog {
   std::string font_family_;
   bool use_xte_;
   std::array<std::string, 5> fields_;
+  std::vector<std::unique_ptr<detail::TkVar>> date_vars_;
 };
 
 }  // namespace vemmo

@@ -8,6 +8,14 @@
                                    so the stream refers back through its memo table
   a third argument "marks" gives the marriage line a divorce mark (rikon) and the parent-child
   line an adoption mark (yoshi), after the line's other attributes
+  document_interop.py check-dates FILE CALENDAR NUMERALS
+                                   loads FILE as a reader that knows nothing of the date style
+                                   would: the sample's keys are there as before, the style after
+                                   them; and the style is the one given
+  document_interop.py write-dates FILE CALENDAR NUMERALS
+                                   writes the sample with the date style given
+  document_interop.py dates FILE   prints every box's absid, birth date, its rows, death date and
+                                   its rows, one box a line (rows joined by "/")
 """
 import pickle
 import sys
@@ -144,14 +152,31 @@ def compare(got, want, path, errors):
 def main():
     cmd, path = sys.argv[1], sys.argv[2]
     marks = sys.argv[3:] == ["marks"]
-    if cmd == "write":
+    if cmd in ("write", "write-dates"):
+        doc = sample(shared=True, marks=marks)
+        if cmd == "write-dates":
+            doc["datestyle"] = {"calendar": sys.argv[3], "numerals": sys.argv[4]}
         with open(path, "wb") as f:
-            pickle.dump(sample(shared=True, marks=marks), f, protocol=2)
+            pickle.dump(doc, f, protocol=2)
         return 0
     with open(path, "rb") as f:
         data = f.read()
     got = pickle.loads(data)
+    if cmd == "dates":
+        for o, _, _ in got["vemmolist"]:
+            if isinstance(o, Vemmo):
+                rows = [o.tate_birth.replace("\n", "/"), o.tate_die.replace("\n", "/")]
+                print("\t".join([str(o.absid), o.birth, rows[0], o.die, rows[1]]))
+        return 0
     errors = []
+    if cmd == "check-dates":
+        # What an earlier reader takes: the known keys, in their order; the new one after them.
+        if list(got)[-1:] != ["datestyle"]:
+            errors.append(f"keys {list(got)}: the date style is not the last")
+        style = got.pop("datestyle", None)
+        want = {"calendar": sys.argv[3], "numerals": sys.argv[4]}
+        if style != want:
+            errors.append(f"datestyle: {style!r} instead of {want!r}")
     compare(got, sample(marks=marks), "doc", errors)
     for e in errors:
         print(e)

@@ -190,6 +190,34 @@ TEST(DocumentFile, OptionalKeysMayBeMissing) {
   EXPECT_EQ(d.settings().ymax, defmax);
 }
 
+TEST(DocumentFile, TheDateStyleIsAnExtraKeyAfterTheSix) {
+  DocumentSettings s = sample_settings();
+  s.datestyle = wareki::DateStyle{wareki::Calendar::kWareki, wareki::Numerals::kDaiji};
+  const std::string bytes = dumps_document(sample_entries(), s);
+  Value top = pickle_loads(bytes, ReaderPolicy::document());
+  const auto& items = top.as_dict().items;
+  ASSERT_EQ(items.size(), 7u);
+  EXPECT_EQ(items.back().first, Value("datestyle"));
+  EXPECT_EQ(items.back().second,
+            Value(Dict{{{Value("calendar"), Value("wareki")}, {Value("numerals"), Value("daiji")}}}));
+  LoadedDocument d = loads_document(bytes);
+  EXPECT_EQ(d.datestyle, s.datestyle);
+  EXPECT_EQ(dumps_document(d.vemmolist, d.settings()), bytes);
+  // As typed is a style of its own, apart from having none.
+  s.datestyle = wareki::DateStyle{std::nullopt, wareki::Numerals::kKanji};
+  EXPECT_EQ(loads_document(dumps_document(sample_entries(), s)).datestyle, s.datestyle);
+  // Without one the document has none, and a value this reader cannot take is passed by, as
+  // a reader that knows nothing of it passes it by.
+  EXPECT_FALSE(loads_document(sample_bytes()).datestyle);
+  for (Value bad : {Value(List{}), Value("wareki"),
+                    Value(Dict{{{Value("calendar"), Value("koki")}, {Value("numerals"), Value("kanji")}}}),
+                    Value(Dict{{{Value("calendar"), Value("wareki")}}})}) {
+    LoadedDocument d2 = loads_document(pickle_dumps(with_key("datestyle", bad)));
+    EXPECT_FALSE(d2.datestyle);
+    EXPECT_EQ(d2.vemmolist.size(), 7u);
+  }
+}
+
 TEST(DocumentFile, MisshapenDocumentsAreOfTheWrongShape) {
   auto memo_only = [](Absid aid) {
     return Value(Instance{"__main__", "MemoText",
@@ -563,6 +591,22 @@ TEST(DocumentInterop, MarksOfLinesGoBothWaysAndAreWrittenOnlyWhenSet) {
   const std::string plain = sample_bytes();
   EXPECT_EQ(plain.find("rikon"), std::string::npos);
   EXPECT_EQ(plain.find("yoshi"), std::string::npos);
+}
+
+TEST(DocumentInterop, TheDateStyleIsPassedByInPythonAndReadHere) {
+  TempDir dir;
+  DocumentSettings s = sample_settings();
+  s.datestyle = wareki::DateStyle{wareki::Calendar::kSeireki, wareki::Numerals::kKanji};
+  write_document(dir / "ours.sav", sample_entries(), s);
+  RunResult r =
+      run({"python3", kInterop, "check-dates", dir / "ours.sav", "seireki", "kanji"}, dir);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  r = run({"python3", kInterop, "write-dates", dir / "python.sav", "typed", "daiji"}, dir);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  LoadedDocument d = read_document(dir / "python.sav");
+  EXPECT_EQ(d.datestyle, (wareki::DateStyle{std::nullopt, wareki::Numerals::kDaiji}));
+  d.datestyle.reset();
+  EXPECT_EQ(document_value(d.vemmolist, d.settings()), sample_value());
 }
 
 // ---- The safe save
@@ -1251,6 +1295,56 @@ TEST(VemmoDoc, ResaveWritesNoFileThatCheckWouldRefuse) {
             "開くことのできないファイルになるため、保存しませんでした。\n"
             "文書に読み込めない値があります。\n");
   EXPECT_EQ(read_all(dir / "new.sav"), "previous");
+}
+
+TEST(VemmoDoc, DatesWritesEveryBoxInOneStyleAndListsWhatItCannotRead) {
+  TempDir dir;
+  Value v = with_field(0, "birth", "1950/3/4 生");
+  fields_of(v, 0).set("die", "2020年2月30日");
+  fields_of(v, 1).set("birth", "Ｈ１．１．８");
+  fields_of(v, 1).set("die", "不詳");
+  fields_of(v, 3).set("birth", "1872年12月31日");
+  write_all(dir / "in.sav", pickle_dumps(v));
+  RunResult r = run({kVemmoDoc, "dates", dir / "in.sav", dir / "out.sav", "--to", "wareki",
+                     "--numerals", "daiji"},
+                    dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "「相続　太郎」の死亡年月日「2020年2月30日」（存在しない日付です）\n"
+            "Box 2の死亡年月日「不詳」（日付として読めません）\n"
+            "Box 4の生年月日「1872年12月31日」（和暦では表せません）\n");
+  // Python's pickle reads what was written: the texts and their vertical forms.
+  RunResult py = run({"python3", kInterop, "dates", dir / "out.sav"}, dir);
+  ASSERT_EQ(py.status, 0) << py.err;
+  EXPECT_EQ(py.out,
+            "1\t昭和弐拾五年参月四日 生\t昭/和/弐/拾/五/年/参/月/四/日/\u3000/生\t2020年2月30日\t\n"
+            "2\t平成元年壱月八日\t平/成/元/年/壱/月/八/日\t不詳\t\n"
+            "4\t1872年12月31日\t\t\t\n");
+  EXPECT_EQ(read_document(dir / "out.sav").datestyle,
+            (wareki::DateStyle{wareki::Calendar::kWareki, wareki::Numerals::kDaiji}));
+
+  // Back to 西暦 in arabic numerals, in place.
+  r = run({kVemmoDoc, "dates", "--to", "seireki", dir / "out.sav", dir / "out.sav"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  LoadedDocument d = read_document(dir / "out.sav");
+  EXPECT_EQ(dynamic_cast<Vemmo&>(*d.vemmolist[0].obj).birth, "1950年3月4日 生");
+  EXPECT_EQ(dynamic_cast<Vemmo&>(*d.vemmolist[0].obj).tate_birth, "19\n50\n年\n3\n月\n4\n日\n\u3000\n生");
+  EXPECT_EQ(dynamic_cast<Vemmo&>(*d.vemmolist[1].obj).birth, "1989年1月8日");
+
+  // Usage errors and files that cannot be read or written.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{kVemmoDoc, "dates", dir / "in.sav", dir / "x.sav"},
+        {kVemmoDoc, "dates", dir / "in.sav", dir / "x.sav", "--to", "koki"},
+        {kVemmoDoc, "dates", dir / "in.sav", "--to", "wareki"},
+        {kVemmoDoc, "dates", dir / "in.sav", dir / "x.sav", "--to", "wareki", "--numerals", "roman"}})
+    EXPECT_EQ(run(args, dir).status, 2) << args.back();
+  EXPECT_FALSE(fs::exists(dir / "x.sav"));
+  r = run({kVemmoDoc, "dates", dir / "none.sav", dir / "x.sav", "--to", "wareki"}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "保存データがロードできません\n");
+  r = run({kVemmoDoc, "dates", dir / "in.sav", "/dev/full", "--to", "wareki"}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "データ保存に失敗しました\n");
 }
 
 }  // namespace

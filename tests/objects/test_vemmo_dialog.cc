@@ -121,6 +121,69 @@ TEST_F(VemmoDialogTest, NewTextsGetTheirVerticalForms) {
   EXPECT_EQ(o.result->tate_addr, memotatenaka(""));
 }
 
+TEST_F(VemmoDialogTest, DatesShowHowTheyReadInTheOtherCalendarAndStayAsTyped) {
+  start();
+  Outcome o = open([&](const std::string& top) {
+    const std::string birth = f(top, Vemmo_dialog::birth_field);
+    const std::string hint = f(top, Vemmo_dialog::birth_hint);
+    auto shown = [&](const std::string& w) { return tk().str({w, "cget", "-text"}); };
+    EXPECT_EQ(shown(hint), "昭和10年1月2日 = 1935年1月2日");
+    EXPECT_EQ(shown(f(top, Vemmo_dialog::die_hint)), "平成30年12月31日 = 2018年12月31日");
+    const std::pair<const char*, const char*> cases[] = {
+        {"1950/3/4", "1950年3月4日 = 昭和25年3月4日"},
+        {"平成元年", "平成元年 = 1989年"},
+        {"昭和64年1月8日", "存在しない日付です"},
+        {"そのうち", "日付として読めません"},
+        {"", ""},
+        {"S25.3.4 生", "昭和25年3月4日 = 1950年3月4日"},
+    };
+    for (const auto& [typed, expected] : cases) {
+      fill(birth, typed);
+      EXPECT_EQ(shown(hint), expected) << typed;
+    }
+    // A key typed into the field is followed too.
+    focus_on(birth);
+    tk().call({birth, "icursor", "end"});
+    key("BackSpace");
+    EXPECT_EQ(content(birth), "S25.3.4 ");
+    EXPECT_EQ(shown(hint), "昭和25年3月4日 = 1950年3月4日");
+    fill(f(top, Vemmo_dialog::die_field), "1989年1月7日");
+    EXPECT_EQ(shown(f(top, Vemmo_dialog::die_hint)), "1989年1月7日 = 昭和64年1月7日");
+    tk().call({f(top, Vemmo_dialog::ok_button), "invoke"});
+  });
+  ASSERT_TRUE(o.result);
+  EXPECT_EQ(o.result->texts[2], "S25.3.4 ");
+  EXPECT_EQ(o.result->texts[3], "1989年1月7日");
+  EXPECT_EQ(o.result->tate_birth, tatedatestr("S25.3.4 "));
+}
+
+TEST_F(VemmoDialogTest, TheRelationshipOffersTheKosekiWordsAndTypingStaysFree) {
+  start();
+  const std::vector<std::string> words = {
+      "被相続人", "夫",   "妻",   "長男", "二男", "三男", "四男", "五男", "長女", "二女", "三女",
+      "四女",     "五女", "養子", "養女", "孫",   "兄",   "姉",   "弟",   "妹",   "父",   "母",
+      "養父",     "養母", "祖父", "祖母", "甥",   "姪",   "子",   "申出人", "代襲者"};
+  for (const auto& [choose, typed] : {std::pair{4, ""}, std::pair{-1, "叔父"}}) {
+    Outcome o = open([&](const std::string& top) {
+      const std::string zoku = f(top, Vemmo_dialog::zoku_field);
+      EXPECT_EQ(tk().to_strings(tk().call({zoku, "cget", "-values"})), words);
+      EXPECT_EQ(tk().call({zoku, "cget", "-font"}).str(), "IPA明朝 12");
+      if (choose >= 0) {
+        tk().call({zoku, "current", choose});
+        event(zoku, "<<ComboboxSelected>>");
+      } else {
+        fill(zoku, typed);
+      }
+      // The wheel over the field does not step through the words.
+      event(zoku, "<MouseWheel>", {"-delta", -120});
+      tk().call({f(top, Vemmo_dialog::ok_button), "invoke"});
+    });
+    ASSERT_TRUE(o.result);
+    EXPECT_EQ(o.result->texts[0], choose >= 0 ? "二男" : typed);
+    EXPECT_EQ(o.result->tate_zoku, zentategaki(o.result->texts[0]));
+  }
+}
+
 TEST_F(VemmoDialogTest, ReturnDoesNotConfirmAndTabMovesOnWithoutATab) {
   start();
   std::vector<std::string> order;
