@@ -10,3 +10,10 @@ vemmo_ui_sources(${CMAKE_CURRENT_LIST_DIR}/doc_commands.cc)
 # Checks, dumps and re-saves document files without a display.
 add_executable(vemmo_doc ${CMAKE_CURRENT_LIST_DIR}/vemmo_doc_main.cc)
 target_link_libraries(vemmo_doc PRIVATE vemmo_document vemmo_warnings)
+
+# JSON, CSV of persons and GEDCOM: data in and out, without Tk.
+vemmo_core_library(vemmo_exchange ${CMAKE_CURRENT_LIST_DIR}/json.cc
+                   ${CMAKE_CURRENT_LIST_DIR}/exchange.cc)
+target_link_libraries(vemmo_exchange PUBLIC vemmo_document vemmo_text)
+target_sources(vemmo_doc PRIVATE ${CMAKE_CURRENT_LIST_DIR}/exchange_main.cc)
+target_link_libraries(vemmo_doc PRIVATE vemmo_exchange)
