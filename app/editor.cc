@@ -193,8 +193,19 @@ void Editor::build_menus() {
                         {"", {}, true},
                         {"分割印刷用PS出力", op("psout")},
                         {"A4一覧図PDF出力", op("a4pdfout")},
-                        {"", {}, true},
-                        {"終了", [this] { to_destroy(); }, false, "Ctrl+Q"}});
+                        {"", {}, true}});
+  if (op("json_out")) {
+    tk.call({"menu", exchange_menu, "-tearoff", 0});
+    fill_menu(exchange_menu, {{"JSON出力", op("json_out")},
+                              {"JSONから開く", op("json_in")},
+                              {"", {}, true},
+                              {"人物一覧CSV出力", op("csv_out")},
+                              {"GEDCOM出力", op("gedcom_out")}});
+    tk.call({file_menu, "add", "cascade", "-label", "エクスポート / インポート", "-menu",
+             exchange_menu});
+    tk.call({file_menu, "add", "separator"});
+  }
+  fill_menu(file_menu, {{"終了", [this] { to_destroy(); }, false, "Ctrl+Q"}});
   tidy_menu(file_menu);
   // The outputs that need external programs stay disabled for the whole run without them.
   for (const auto& [label, name, enabled] :

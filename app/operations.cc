@@ -9,6 +9,7 @@
 #include "export/print_output.h"
 #include "export/svg_output.h"
 #include "files/doc_commands.h"
+#include "files/exchange_commands.h"
 #include "fonts/display_font.h"
 #include "objects/box_ui.h"
 #include "objects/line_ui.h"
@@ -64,6 +65,11 @@ void install_operations(Editor& ed) {
   ed.ops["psout"] = [svg, print] { print->psout(); };
   auto a4 = std::make_shared<A4Output>(ed, *svg);
   ed.ops["a4pdfout"] = [svg, a4] { a4->a4pdfout(); };
+  auto exchange = std::make_shared<ExchangeCommands>(ed);
+  ed.ops["json_out"] = [exchange] { exchange->json_out(); };
+  ed.ops["json_in"] = [exchange] { exchange->json_in(); };
+  ed.ops["csv_out"] = [exchange] { exchange->csv_out(); };
+  ed.ops["gedcom_out"] = [exchange] { exchange->gedcom_out(); };
   auto rowcol = std::make_shared<RowCol>(ed);
   ed.onercins = [rowcol](const std::string& kind) { rowcol->onercins(kind); };
   ed.onercrmv = [rowcol](const std::string& kind) { rowcol->onercrmv(kind); };

@@ -271,6 +271,10 @@ void DocFiles::open_file(const std::string& path) {
     tk::show_error(ed_.tk, kLoadErrorTitle, e.what());
     return;
   }
+  open_loaded(d, path);
+}
+
+void DocFiles::open_loaded(LoadedDocument& d, const std::string& path) {
   // Colours are the toolkit's to judge; a file it cannot draw is refused before anything changes.
   if (!document_drawable(d)) {
     tk::show_error(ed_.tk, kLoadErrorTitle, kWrongShapeText);
@@ -334,7 +338,7 @@ void DocFiles::put_back(const Previous& p) {
 }
 
 void DocFiles::take(const std::string& path, LoadedDocument& d) {
-  const bool backup = is_backup_name(path_basename(path));
+  const bool backup = path.empty() || is_backup_name(path_basename(path));
   if (backup) {
     filepathname_.clear();
     ed_.tk.call({"wm", "title", Editor::root, std::string(kTitle) + "："});
