@@ -120,6 +120,7 @@ void Editor::build() {
   grid = std::make_unique<Grid>(*this);
   grid->gridlines();
   install_bindings();
+  if (auto restore = op("ichiran_frame_restore")) restore();
 }
 
 void Editor::fill_menu(const std::string& menu, const std::vector<MenuEntry>& entries) {
@@ -183,6 +184,7 @@ void Editor::build_menus() {
 
   tk.call({"menu", file_menu, "-tearoff", 0});
   fill_menu(file_menu, {{"新規", op("init_vemmo"), false, "Ctrl+N"},
+                        {"一覧図の雛形", op("ichiran_template")},
                         {"開く", op("loadfrom"), false, "Ctrl+O"},
                         {"上書き保存", op("saveover"), false, "Ctrl+S"},
                         {"名前を付けて保存", op("saveas"), false, "Ctrl+Shift+S"},
@@ -193,7 +195,13 @@ void Editor::build_menus() {
                         {"", {}, true},
                         {"分割印刷用PS出力", op("psout")},
                         {"A4一覧図PDF出力", op("a4pdfout")},
-                        {"", {}, true}});
+                        {"一覧図チェック", op("ichiran_check")}});
+  if (auto toggle = op("ichiran_frame")) {
+    tk.call({file_menu, "add", "checkbutton", "-label", "一覧図の用紙枠を表示", "-variable",
+             "::vemmo::a4frame", "-onvalue", 1, "-offvalue", 0, "-command",
+             cmd([toggle](const tk::CallArgs&) { toggle(); }, "menu")});
+  }
+  fill_menu(file_menu, {{"", {}, true}});
   if (op("json_out")) {
     tk.call({"menu", exchange_menu, "-tearoff", 0});
     fill_menu(exchange_menu, {{"JSON出力", op("json_out")},

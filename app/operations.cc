@@ -6,6 +6,7 @@
 #include "edit/move_all.h"
 #include "edit/undo.h"
 #include "export/a4_output.h"
+#include "export/ichiran_ui.h"
 #include "export/print_output.h"
 #include "export/svg_output.h"
 #include "files/doc_commands.h"
@@ -65,6 +66,11 @@ void install_operations(Editor& ed) {
   ed.ops["psout"] = [svg, print] { print->psout(); };
   auto a4 = std::make_shared<A4Output>(ed, *svg);
   ed.ops["a4pdfout"] = [svg, a4] { a4->a4pdfout(); };
+  auto ichiran = std::make_shared<IchiranUi>(ed, a4->last);
+  ed.ops["ichiran_check"] = [ichiran] { ichiran->check(); };
+  ed.ops["ichiran_frame"] = [ichiran] { ichiran->toggle_frame(); };
+  ed.ops["ichiran_frame_restore"] = [ichiran] { ichiran->restore_frame(); };
+  ed.ops["ichiran_template"] = [ichiran] { ichiran->open_template(); };
   auto exchange = std::make_shared<ExchangeCommands>(ed);
   ed.ops["json_out"] = [exchange] { exchange->json_out(); };
   ed.ops["json_in"] = [exchange] { exchange->json_in(); };
