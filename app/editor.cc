@@ -228,7 +228,10 @@ void Editor::build_menus() {
   tk.call({"menu", edit_menu, "-tearoff", 0});
   fill_menu(
       edit_menu,
-      {{"元に戻す", op("undo"), false, "Ctrl+Z"}, {"", {}, true}, {"全体移動", op("mov_all")}});
+      {{"元に戻す", op("undo"), false, "Ctrl+Z"},
+       {"やり直し", op("redo"), false, "Ctrl+Y"},
+       {"", {}, true},
+       {"全体移動", op("mov_all")}});
   if (op("box_style_all") || op("edit_box_default_style")) {
     std::string styles = std::string(edit_menu) + ".boxstyle";
     tk.call({"menu", styles, "-tearoff", 0});
@@ -381,7 +384,9 @@ void Editor::install_bindings() {
   // With Caps Lock the plain shortcuts arrive as capitals; Shift+Ctrl+S is Save As.
   for (const Key& k :
        {Key{"<Control-Key-z>", edit_menu, "元に戻す"},
-        Key{"<Control-Key-Z>", edit_menu, "元に戻す"}, Key{"<Control-Key-n>", file_menu, "新規"},
+        Key{"<Control-Key-Z>", edit_menu, "元に戻す"}, Key{"<Control-Key-y>", edit_menu, "やり直し"},
+        Key{"<Control-Key-Y>", edit_menu, "やり直し"},
+        Key{"<Control-Shift-Key-Z>", edit_menu, "やり直し"}, Key{"<Control-Key-n>", file_menu, "新規"},
         Key{"<Control-Key-N>", file_menu, "新規"}, Key{"<Control-Key-o>", file_menu, "開く"},
         Key{"<Control-Key-O>", file_menu, "開く"}, Key{"<Control-Key-s>", file_menu, "上書き保存"},
         Key{"<Control-Key-S>", file_menu, "上書き保存"},
@@ -475,6 +480,7 @@ void Editor::label_set(const std::string& label_name, const std::string& fcolor,
 void Editor::pre_menu_bar() {
   if (op("undo"))
     tk.call({edit_menu, "entryconfigure", 0, "-state", undolist.empty() ? "disabled" : "normal"});
+  if (op("redo")) set_entry_state(edit_menu, "やり直し", !undolist.redo_list().empty());
   for (auto& h : menu_bar_hooks) h();
 }
 

@@ -4,6 +4,7 @@
 #include "app/editor.h"
 #include "edit/clipboard.h"
 #include "edit/move_all.h"
+#include "edit/redo.h"
 #include "edit/undo.h"
 #include "export/a4_output.h"
 #include "export/ichiran_ui.h"
@@ -27,7 +28,9 @@ void install_operations(Editor& ed) {
   ed.memos = std::make_shared<Memos>(ed);
   ed.files = std::make_shared<DocFiles>(ed);
 
-  ed.ops["undo"] = [&ed] { ed.undo->undo(); };
+  auto redo = std::make_shared<Redo>(ed);
+  ed.ops["undo"] = [redo] { redo->undo(); };
+  ed.ops["redo"] = [redo] { redo->redo(); };
   ed.add_vemmo = [&ed](double x, double y) { ed.boxes->add_vemmo(x, y); };
   ed.ops["popedit"] = [&ed] { ed.boxes->popedit(); };
   ed.ops["popdelete"] = [&ed] { ed.boxes->popdelete(); };
