@@ -57,7 +57,7 @@ void Editor::add_own_commands() {
   ops.add({.name = "to_destroy",
            .menu = file_menu,
            .label = "終了",
-           .group = 3,
+           .group = 9,
            .accelerator = "Ctrl+Q",
            .keys = {"<Control-Key-q>", "<Control-Key-Q>"},
            .action = [this] { to_destroy(); }});

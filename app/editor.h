@@ -175,6 +175,7 @@ class Editor {
   static constexpr const char* edit_menu = ".menubar.edit";
   static constexpr const char* mode_menu = ".menubar.mode";
   static constexpr const char* help_menu = ".menubar.help";
+  static constexpr const char* exchange_menu = ".menubar.file.exchange";
   static constexpr const char* font_menu = ".menubar.edit.font";
   static constexpr const char* popup_menu = ".popup_menu";
   static constexpr const char* paste_menu = ".paste_menu";

@@ -7,6 +7,7 @@
 #include "edit/clipboard.h"
 #include "edit/copy_buf.h"
 #include "edit/move_all.h"
+#include "edit/redo.h"
 #include "edit/unify_dates.h"
 #include "edit/undo.h"
 
@@ -14,6 +15,8 @@ namespace vemmo {
 
 void install_edit(Editor& ed) {
   ed.undo = std::make_shared<Undo>(ed);
+  // Undo remembers what each step undid, so that redo can take it again.
+  auto redo = std::make_shared<Redo>(ed);
   auto& t = ed.ops;
   t.add({.name = "undo",
          .menu = Editor::edit_menu,
@@ -22,7 +25,16 @@ void install_edit(Editor& ed) {
          .accelerator = "Ctrl+Z",
          .keys = {"<Control-Key-z>", "<Control-Key-Z>"},
          .enabled = [&ed] { return !ed.undolist.empty(); },
-         .action = [&ed] { ed.undo->undo(); }});
+         .action = [redo] { redo->undo(); }});
+  t.add({.name = "redo",
+         .menu = Editor::edit_menu,
+         .label = "やり直し",
+         .group = 0,
+         .order = 10,
+         .accelerator = "Ctrl+Y",
+         .keys = {"<Control-Key-y>", "<Control-Key-Y>", "<Control-Shift-Key-Z>"},
+         .enabled = [&ed] { return !ed.undolist.redo_list().empty(); },
+         .action = [redo] { redo->redo(); }});
 
   auto move_all = std::make_shared<MoveAll>(ed);
   t.add({.name = "mov_all",

@@ -83,6 +83,7 @@ void A4Output::a4pdfout() {
   A4Dlg dlg(ed_.tk, Editor::root, kTitle);
   dlg.run();
   if (!dlg.result) return;
+  *last = *dlg.result;
   const std::string doc_file = ed_.files ? ed_.files->filepathname() : std::string();
   const std::string pdf =
       doc_file.empty()

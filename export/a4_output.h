@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,9 @@ class A4Output {
   // The document is left as it was; the sheet is drawn again.
   Outcome write_a4pdf(const std::string& pdf, bool keep_colours, const a4::Options& opt,
                       const std::function<bool(const std::string&)>& confirm);
+
+  // The page last asked for in the dialog, which the page frame on the sheet shows.
+  std::shared_ptr<a4::Options> last = std::make_shared<a4::Options>();
 
  private:
   Editor& ed_;

@@ -5,6 +5,7 @@
 
 #include "app/editor.h"
 #include "export/a4_output.h"
+#include "export/ichiran_ui.h"
 #include "export/print_output.h"
 #include "export/svg_output.h"
 
@@ -51,6 +52,28 @@ void install_export(Editor& ed) {
          .group = 2,
          .order = 20,
          .action = [svg, a4] { a4->a4pdfout(); }});
+
+  // The one-page statement on the sheet: its example, its checker and its page frame.
+  auto ichiran = std::make_shared<IchiranUi>(ed, a4->last);
+  t.add({.name = "ichiran_template",
+         .menu = m,
+         .label = "一覧図の雛形",
+         .order = 15,
+         .action = [ichiran] { ichiran->open_template(); }});
+  t.add({.name = "ichiran_check",
+         .menu = m,
+         .label = "一覧図チェック",
+         .group = 2,
+         .order = 30,
+         .action = [ichiran] { ichiran->check(); }});
+  t.add({.name = "ichiran_frame",
+         .menu = m,
+         .label = "一覧図の用紙枠を表示",
+         .group = 2,
+         .order = 40,
+         .variable = IchiranUi::frame_var,
+         .action = [ichiran] { ichiran->toggle_frame(); }});
+  ed.events.sheet_built.on([ichiran] { ichiran->restore_frame(); });
 }
 
 }  // namespace vemmo

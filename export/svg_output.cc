@@ -77,6 +77,8 @@ bool SvgOutput::with_print_form(bool keep_colours, const std::function<void()>& 
   const bool modified = ed_.doc.modified;
 
   ed_.grid->del_gridlines();
+  // Only the drawing is printed: marks shown on the sheet (the page frame, a finding's mark) go.
+  ed_.canvas->remove("!vemmo");
   box_fill("white", defbx, chgbx, keep_colours);
   bool written = true;
   try {

@@ -280,6 +280,10 @@ void DocFiles::open_file(const std::string& path) {
     tk::show_error(ed_.tk, kLoadErrorTitle, e.what());
     return;
   }
+  open_loaded(d, path);
+}
+
+void DocFiles::open_loaded(LoadedDocument& d, const std::string& path) {
   // Colours are the toolkit's to judge; a file it cannot draw is refused before anything changes.
   if (!document_drawable(d)) {
     tk::show_error(ed_.tk, kLoadErrorTitle, kWrongShapeText);
@@ -345,7 +349,7 @@ void DocFiles::put_back(const Previous& p) {
 }
 
 void DocFiles::take(const std::string& path, LoadedDocument& d) {
-  const bool backup = is_backup_name(path_basename(path));
+  const bool backup = path.empty() || is_backup_name(path_basename(path));
   if (backup) {
     filepathname_.clear();
     ed_.set_title(std::string(kTitle) + "：");

@@ -27,6 +27,9 @@ class DocFiles {
   void loadfrom();
   // Open without the dialog: everything after the file was chosen.
   void open_file(const std::string& path);
+  // Everything of Open after the document was read: `path` "" opens it without a name and
+  // modified (a document that came from elsewhere, to be saved where the user says).
+  void open_loaded(LoadedDocument& d, const std::string& path);
   // Save: to the current file, or Save As without one.
   void saveover();
   // Save As: true when the document was written under a chosen name.

@@ -5,6 +5,7 @@
 
 #include "app/editor.h"
 #include "files/doc_commands.h"
+#include "files/exchange_commands.h"
 
 namespace vemmo {
 
@@ -41,6 +42,37 @@ void install_files(Editor& ed) {
          .accelerator = "Ctrl+Shift+S",
          .keys = {"<Control-Shift-Key-S>"},
          .action = [&ed] { ed.files->saveas(); }});
+
+  // Data in and out: JSON, CSV of persons, GEDCOM.
+  auto exchange = std::make_shared<ExchangeCommands>(ed);
+  const char* x = Editor::exchange_menu;
+  t.add({.name = "exchange",
+         .menu = m,
+         .label = "エクスポート / インポート",
+         .group = 3,
+         .submenu = x});
+  t.add({.name = "json_out",
+         .menu = x,
+         .label = "JSON出力",
+         .order = 10,
+         .action = [exchange] { exchange->json_out(); }});
+  t.add({.name = "json_in",
+         .menu = x,
+         .label = "JSONから開く",
+         .order = 20,
+         .action = [exchange] { exchange->json_in(); }});
+  t.add({.name = "csv_out",
+         .menu = x,
+         .label = "人物一覧CSV出力",
+         .group = 1,
+         .order = 10,
+         .action = [exchange] { exchange->csv_out(); }});
+  t.add({.name = "gedcom_out",
+         .menu = x,
+         .label = "GEDCOM出力",
+         .group = 1,
+         .order = 20,
+         .action = [exchange] { exchange->gedcom_out(); }});
 }
 
 }  // namespace vemmo

@@ -12,7 +12,9 @@
 
 #include "export/batch_export.h"
 #include "files/date_unify.h"
+#include "export/ichiran_check.h"
 #include "files/document.h"
+#include "files/exchange_main.h"
 #include "files/file_io.h"
 #include "files/pickle_reader.h"
 
@@ -31,6 +33,11 @@ const char* kUsage =
     "        vemmo_doc pdf [--keep-colours] 入力.sav 出力.pdf   同じく Inkscape で PDF にします\n"
     "        vemmo_doc a4pdf 入力.sav 出力.pdf [--landscape] [--no-cert-margin] [--keep-colours]\n"
     "                                       A4 1 枚の PDF を Inkscape なしで書き出します（X が必要）\n"
+    "        vemmo_doc json 入力.sav 出力.json     文書全体を JSON に書き出します\n"
+    "        vemmo_doc fromjson 入力.json 出力.sav  JSON から文書を作ります（開くときと同じ検査）\n"
+    "        vemmo_doc csv 入力.sav 出力.csv       人物の一覧を CSV（UTF-8, BOM 付き）に書き出します\n"
+    "        vemmo_doc gedcom 入力.sav 出力.ged    人物と家族を GEDCOM 5.5.1 に書き出します\n"
+    "        vemmo_doc lint 文書ファイル    法定相続情報一覧図の決まりを調べます（誤りがあれば終了コード 1）\n"
     "        vemmo_doc --help               この説明を表示して終了します\n"
     "\n"
     "usage: vemmo_doc check FILE       one line of JSON about the document\n"
@@ -43,6 +50,12 @@ const char* kUsage =
     "       vemmo_doc pdf [--keep-colours] IN.sav OUT.pdf   the same through Inkscape\n"
     "       vemmo_doc a4pdf IN.sav OUT.pdf [--landscape] [--no-cert-margin] [--keep-colours]\n"
     "                                  one A4 page, drawn without Inkscape (needs X)\n"
+    "       vemmo_doc json IN.sav OUT.json      the whole document as JSON\n"
+    "       vemmo_doc fromjson IN.json OUT.sav  a document from JSON, checked as Open checks\n"
+    "       vemmo_doc csv IN.sav OUT.csv        the persons as CSV (UTF-8 with BOM)\n"
+    "       vemmo_doc gedcom IN.sav OUT.ged     persons and families as GEDCOM 5.5.1\n"
+    "       vemmo_doc lint FILE        check the rules of the one-page statement: one finding a\n"
+    "                                  line, LEVEL<TAB>RULE<TAB>ABSID<TAB>MESSAGE; exit 1 on an error\n"
     "       vemmo_doc --help           print this help and exit\n";
 
 void json_string(std::string& out, std::string_view s) {
@@ -259,6 +272,23 @@ int dump(const std::string& path) {
   return 0;
 }
 
+// One finding a line: LEVEL, RULE, ABSID and the message, tab-separated; exit 1 on an error.
+int lint(const std::string& path) {
+  vemmo::LoadedDocument d;
+  try {
+    d = vemmo::read_document(path);
+  } catch (const vemmo::DocumentError& e) {
+    return failed(e);
+  }
+  bool error = false;
+  for (const auto& f : vemmo::ichiran::check(d.vemmolist)) {
+    std::cout << vemmo::ichiran::level_name(f.level) << '\t' << f.rule << '\t' << f.absid << '\t'
+              << f.message << '\n';
+    error = error || f.level == vemmo::ichiran::Level::kError;
+  }
+  return error ? 1 : 0;
+}
+
 int resave(const std::string& in, const std::string& out) {
   vemmo::LoadedDocument d;
   try {
@@ -352,9 +382,14 @@ int main(int argc, char** argv) {
   }
   if (cmd == "check" && argc == 3) return check(argv[2]);
   if (cmd == "dump" && argc == 3) return dump(argv[2]);
+  if (cmd == "lint" && argc == 3) return lint(argv[2]);
   if (cmd == "resave" && argc == 4) return resave(argv[2], argv[3]);
   if (cmd == "dates") {
     int rc = dates(argc, argv);
+    if (rc != 2) return rc;
+  }
+  if (cmd == "json" || cmd == "fromjson" || cmd == "csv" || cmd == "gedcom") {
+    int rc = vemmo::exchange_main(argc, argv);
     if (rc != 2) return rc;
   }
   if (cmd == "svg" || cmd == "pdf" || cmd == "a4pdf") {

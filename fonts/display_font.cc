@@ -58,6 +58,8 @@ void DisplayFont::regist_font(const std::string& fontname, Vemmodic& dic, const 
                               const std::string& fdic) {
   auto& tk = ed_.tk;
   if (!tk::ask_yes_no(tk, "初期フォント", fontname + "を初期フォントとして登録しますか？")) return;
+  // Read anew: other parts of the editor keep their choices in the same file meanwhile.
+  if (Vemmodic fresh = vemmodic_load(fdic, [](auto&, auto&) {}); !fresh.empty()) dic = fresh;
   bool stored = false;
   for (auto& [k, v] : dic)
     if (k == key) {

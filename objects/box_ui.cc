@@ -451,8 +451,14 @@ void Boxes::dragging(Vemmo& b, double evx, double evy) {
   b.ymov = ymov;
   if (xmov != 0 || ymov != 0) {
     auto r = c.coords(b.kuid);
-    if (c.find_overlapping(r[0] + xmov + 2, r[1] + ymov + 2, r[2] + xmov - 2, r[3] + ymov - 2)
-            .empty()) {
+    // Only the drawing occupies a cell; marks shown on the sheet (the page frame) do not.
+    auto in_the_way =
+        c.find_overlapping(r[0] + xmov + 2, r[1] + ymov + 2, r[2] + xmov - 2, r[3] + ymov - 2);
+    std::erase_if(in_the_way, [&c](long id) {
+      auto tags = c.gettags(id);
+      return std::find(tags.begin(), tags.end(), "vemmo") == tags.end();
+    });
+    if (in_the_way.empty()) {
       c.move_items(items_with_memos(b), xmov, ymov);
       List data{{List{{Value("BOX"), Value(b.absid), move_vector(-xmov, -ymov)}}}};
       setcoords(b);

@@ -6,6 +6,7 @@
 #include "app/process.h"
 #include "styles/color_contrast.h"
 #include "text/tategaki.h"
+#include "text/zokugara.h"
 #include "text/unicode.h"
 #include "text/wareki.h"
 
@@ -230,13 +231,7 @@ std::string Vemmo_dialog::mk_text_entry(const std::string& ttl, const std::strin
   return w;
 }
 
-const std::vector<std::string>& Vemmo_dialog::zoku_words() {
-  static const std::vector<std::string> words = {
-      "被相続人", "夫",   "妻",   "長男", "二男", "三男", "四男", "五男", "長女", "二女", "三女",
-      "四女",     "五女", "養子", "養女", "孫",   "兄",   "姉",   "弟",   "妹",   "父",   "母",
-      "養父",     "養母", "祖父", "祖母", "甥",   "姪",   "子",   "申出人", "代襲者"};
-  return words;
-}
+const std::vector<std::string>& Vemmo_dialog::zoku_words() { return koseki_zokugara(); }
 
 std::string Vemmo_dialog::mk_entry(const std::string& ttl, const std::string& strdate, int row,
                                    const std::string& name, const std::string& master,

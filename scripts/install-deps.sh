@@ -14,7 +14,7 @@ packages=(
   desktop-file-utils groff-base fontconfig x11-utils
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(inkscape poster librsvg2-bin poppler-utils)
+  packages+=(inkscape poster librsvg2-bin poppler-utils gramps python3-jsonschema)
 fi
 
 missing=()

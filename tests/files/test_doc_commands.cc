@@ -13,6 +13,7 @@
 
 #include "app/tk/canvas.h"
 #include "files/doc_commands.h"
+#include "files/exchange.h"
 #include "files/file_io.h"
 #include "files/pickle_writer.h"
 #include "objects/vemmo.h"
@@ -607,6 +608,73 @@ TEST_F(DocFilesTest, TheStoredDisplayFont) {
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(canvas().itemcget(names[0], "-font"), "IPA明朝 12 bold");
   }
+}
+
+// Everything the canvas shows, in stacking order: type, coordinates and every option.
+std::vector<std::string> canvas_state(tk::Interp& tk, tk::Canvas& canvas) {
+  std::vector<std::string> out;
+  for (long id : canvas.find_all()) {
+    std::string s = canvas.type(id) + " " + tk.call({Editor::canvas_path, "coords", id}).str();
+    for (const auto& o : tk.to_list(tk.call({Editor::canvas_path, "itemconfigure", id})))
+      s += " " + tk.to_strings(o).at(0) + "=" + tk.to_strings(o).back();
+    out.push_back(s);
+  }
+  return out;
+}
+
+// JSON out through real clicks on the File menu and its cascade, and back in: the document
+// opens without a name, modified, drawing the same canvas as the document file did.
+TEST_F(DocFilesTest, JsonOutAndBackInThroughTheMenu) {
+  begin();
+  const std::string a = sample_file();
+  files().open_file(a);
+  const auto drawn = canvas_state(tk(), canvas());
+
+  auto entry_point = [this](const std::string& menu, const std::string& label) {
+    const long i = tk().integer({menu, "index", label});
+    const long top = tk().integer({menu, "yposition", i});
+    const long bottom = i < tk().integer({menu, "index", "end"})
+                            ? tk().integer({menu, "yposition", i + 1})
+                            : tk().integer({"winfo", "height", menu});
+    return std::pair<long, long>{
+        tk().integer({"winfo", "rootx", menu}) + tk().integer({"winfo", "width", menu}) / 2,
+        tk().integer({"winfo", "rooty", menu}) + (top + bottom) / 2};
+  };
+  real_click(menubar_point(0));
+  ASSERT_TRUE(posted(Editor::file_menu));
+  const std::string file_menu = shown_menu(Editor::file_menu);
+  real_click(entry_point(file_menu, "エクスポート / インポート"));
+  settle();
+  std::string cascade;
+  for (const auto& child : tk().to_strings(tk().call({"winfo", "children", file_menu})))
+    if (tk().integer({"winfo", "ismapped", child})) cascade = child;
+  ASSERT_FALSE(cascade.empty());
+  Proposed proposed;
+  choose_file(path("a.json"), &proposed, [this] { answer_then("ok", [] {}); });
+  real_click(entry_point(cascade, "JSON出力"));
+  for (int k = 0; k < 100 && message_boxes.empty(); ++k) settle(50);
+  EXPECT_EQ(proposed.name, "a.json");
+  expect_message("エクスポート / インポート", path("a.json") + "に出力しました。");
+  LoadedDocument back = document_from_json(read_all(path("a.json")));
+  EXPECT_EQ(without_canvas_ids(document_value(back.vemmolist, back.settings())), sample_value());
+
+  message_boxes.clear();
+  choose_file(path("a.json"));
+  ed().invoke_entry(Editor::exchange_menu, "JSONから開く");
+  EXPECT_TRUE(message_boxes.empty());
+  EXPECT_EQ(title(), "相続関係図：");
+  EXPECT_EQ(files().filepathname(), "");
+  EXPECT_TRUE(ed().is_modified());
+  EXPECT_EQ(editor_document(), sample_value());
+  EXPECT_EQ(canvas_state(tk(), canvas()), drawn);
+
+  // A file that is no document of this form is refused and changes nothing.
+  write_all(path("bad.json"), "{\"format\": \"something\"}");
+  choose_file(path("bad.json"), nullptr, [this] { answer_then("ok", [] {}); });
+  ed().invoke_entry(Editor::exchange_menu, "JSONから開く");
+  expect_message("ロードエラー", "保存データ形式が異なります");
+  EXPECT_EQ(canvas_state(tk(), canvas()), drawn);
+  EXPECT_TRUE(background_errors.empty());
 }
 
 TEST_F(DocFilesTest, TheSheetSizeIsTakenOnlyAsAPair) {

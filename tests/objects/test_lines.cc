@@ -816,7 +816,7 @@ TEST_F(LineMarkTest, MarksFollowTheirLinesAndComeBackFromTheFile) {
       {"row inserted below the couple",
        [&] {
          ed().rc_coord = 510;
-         ed().onercins("row");
+         ed().ops.at("onercins_row")();
          EXPECT_EQ(route(*line(l1)), (Coords{300, 340, 300, 700, 230, 700, 230, 740}));
        },
        1},
@@ -824,13 +824,13 @@ TEST_F(LineMarkTest, MarksFollowTheirLinesAndComeBackFromTheFile) {
       {"row inserted above the family",
        [&] {
          ed().rc_coord = 280;
-         ed().onercins("row");
+         ed().ops.at("onercins_row")();
        },
        1},
       {"column deleted left of the family",
        [&] {
          ed().rc_coord = 50;
-         ed().onercrmv("column");
+         ed().ops.at("onercrmv_column")();
        },
        1},
       // The wife one column further: the marriage line goes over the empty cell and the cross

@@ -1,0 +1,33 @@
+// Data in and out of a document: JSON (the whole document), CSV of persons and GEDCOM 5.5.1.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "files/document.h"
+
+namespace vemmo {
+
+// The name and version of the JSON form; a reader refuses a later version.
+inline constexpr const char* kJsonFormat = "vemmo_svg document";
+inline constexpr int kJsonVersion = 1;
+
+// The whole document as JSON: the settings it keeps and every object with all its fields, as
+// the document file holds them (fields keep their order; floats keep a decimal point).
+std::string document_json(const LoadedDocument& doc);
+
+// A document from its JSON form, with every check of Open (ids, references, limits).
+// Throws DocumentError: kUnreadable for text that is no JSON, kWrongShape for JSON that is no
+// document of this form.
+LoadedDocument document_from_json(std::string_view text);
+
+// One row per box: 続柄, 氏名, 生年月日, 死亡年月日, 住所, the 西暦 form of each date where it can be
+// read, and the box's row and column on the sheet (from 1). UTF-8 with a byte-order mark, rows
+// ended by CR LF, fields quoted as RFC 4180 says.
+std::string persons_csv(const LoadedDocument& doc);
+
+// GEDCOM 5.5.1 (UTF-8): one INDI per box, one FAM per marriage line, and the children joined to
+// a marriage line or to a parent.
+std::string gedcom(const LoadedDocument& doc);
+
+}  // namespace vemmo
