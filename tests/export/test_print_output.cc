@@ -454,16 +454,17 @@ TEST_F(PrintOutputTest, FileMenuEntriesFollowTheEnvironment) {
   const char* m = Editor::file_menu;
   auto label = [&](int i) { return tk().str({m, "entrycget", i, "-label"}); };
   auto state = [&](int i) { return tk().str({m, "entrycget", i, "-state"}); };
-  EXPECT_EQ(tk().str({m, "type", 4}), "separator");
-  EXPECT_EQ(label(5), "SVG出力");
-  EXPECT_EQ(state(5), "normal");
-  EXPECT_EQ(label(6), "PDF出力");
+  // 新規 and 一覧図の雛形, 開く, the two saves; then the outputs.
+  EXPECT_EQ(tk().str({m, "type", 5}), "separator");
+  EXPECT_EQ(label(6), "SVG出力");
   EXPECT_EQ(state(6), "normal");
-  EXPECT_EQ(label(7), "Inkscapeで開く");
+  EXPECT_EQ(label(7), "PDF出力");
   EXPECT_EQ(state(7), "normal");
-  EXPECT_EQ(tk().str({m, "type", 8}), "separator");
-  EXPECT_EQ(label(9), "分割印刷用PS出力");
-  EXPECT_EQ(state(9), "disabled");
+  EXPECT_EQ(label(8), "Inkscapeで開く");
+  EXPECT_EQ(state(8), "normal");
+  EXPECT_EQ(tk().str({m, "type", 9}), "separator");
+  EXPECT_EQ(label(10), "分割印刷用PS出力");
+  EXPECT_EQ(state(10), "disabled");
 
   std::ostringstream console;
   EXPECT_EQ(start_check(probe_platform(), console).plumvex, Tri(true));

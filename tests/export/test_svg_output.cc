@@ -246,8 +246,8 @@ TEST_F(SvgOutputTest, TheFileMenuEntryByRealKeys) {
   const std::string out = dir_ / "menu out.svg";
   xdo({"key", "alt+f"});
   update();
-  // The File menu is posted with its first entry active; SVG出力 is the fourth entry below.
-  xdo({"key", "Down", "Down", "Down", "Down", "Return"});
+  // The File menu is posted with its first entry active; SVG出力 is the fifth entry below.
+  xdo({"key", "Down", "Down", "Down", "Down", "Down", "Return"});
   // Then the save dialog takes the grab: the name and Return, typed; then the message box.
   // Each window takes the focus before the keys are sent, as a click into it would.
   answer_next_dialog([&](const std::string& top) {

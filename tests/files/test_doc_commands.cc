@@ -662,7 +662,7 @@ TEST_F(DocFilesTest, JsonOutAndBackInThroughTheMenu) {
   choose_file(path("a.json"));
   ed().invoke_entry(Editor::exchange_menu, "JSONから開く");
   EXPECT_TRUE(message_boxes.empty());
-  EXPECT_EQ(title(), "相続関係図：");
+  EXPECT_EQ(title(), "*相続関係図：");
   EXPECT_EQ(files().filepathname(), "");
   EXPECT_TRUE(ed().is_modified());
   EXPECT_EQ(editor_document(), sample_value());

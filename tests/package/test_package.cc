@@ -167,8 +167,8 @@ void quit_unsaved_from_read_only_folder(const std::string& editor) {
 
   pid_t pid = start({editor, doc}, ro, env, work);
   ASSERT_GT(pid, 0);
-  // A backup opens as an unnamed document: the title ends at the colon.
-  const std::string main = window_titled("相続関係図：", std::chrono::seconds(30));
+  // A backup opens as an unnamed, modified document: the title ends at the colon.
+  const std::string main = window_titled("*相続関係図：", std::chrono::seconds(30));
   if (main.empty()) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

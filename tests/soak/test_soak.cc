@@ -19,9 +19,10 @@ TEST_F(SoakTest, SeededStepsKeepTheDocumentWhole) {
 }
 
 // Found by the soak: a long date column drawn upwards from a box in the first row stands above
-// the sheet, and inserting a column before the box left those texts behind.
+// the sheet, and inserting a column before the box left those texts behind. (Without a 続柄,
+// which a long date would otherwise give way to by starting below it.)
 TEST_F(SoakTest, ColumnInsertionMovesTextsStandingAboveTheSheet) {
-  const std::array<std::string, 5> texts{"長男", "山田", "大阪府大阪市北区梅田一丁目\n二番三号", "",
+  const std::array<std::string, 5> texts{"", "山田", "大阪府大阪市北区梅田一丁目\n二番三号", "",
                                          ""};
   auto b = place_box(cell_of(3, 0), texts);
   const std::string atrb = std::to_string(b->absid) + "atrb";
