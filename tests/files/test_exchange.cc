@@ -272,8 +272,9 @@ TEST(GedcomTest, GrampsImportsEveryPersonFamilyAndChild) {
     FAIL() << "Gramps is needed (scripts/install-deps.sh --test installs it)";
   write_all(dir / "family.ged", gedcom(family_loaded()));
   fs::create_directory(dir / "home");
-  auto r = run({"env", "HOME=" + (dir / "home"), "gramps", "-y", "-i", dir / "family.ged", "-e",
-                dir / "out.gramps"},
+  // Its command line needs no display: with one it may wait on a window of its own.
+  auto r = run({"env", "-u", "DISPLAY", "HOME=" + (dir / "home"), "timeout", "300", "gramps", "-y",
+                "-i", dir / "family.ged", "-e", dir / "out.gramps"},
                dir);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE((r.out + r.err).find("No errors detected"), std::string::npos) << r.out << r.err;
