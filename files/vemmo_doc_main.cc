@@ -15,6 +15,7 @@
 #include "export/ichiran_check.h"
 #include "files/document.h"
 #include "files/exchange_main.h"
+#include "files/json.h"
 #include "files/file_io.h"
 #include "files/pickle_reader.h"
 
@@ -58,37 +59,8 @@ const char* kUsage =
     "                                  line, LEVEL<TAB>RULE<TAB>ABSID<TAB>MESSAGE; exit 1 on an error\n"
     "       vemmo_doc --help           print this help and exit\n";
 
-void json_string(std::string& out, std::string_view s) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);  // texts are valid UTF-8: the reader refuses others
-        }
-    }
-  }
-  out += '"';
-}
+// Texts are valid UTF-8: the reader refuses others.
+void json_string(std::string& out, std::string_view s) { vemmo::json::write_string(out, s); }
 
 void json_number(std::string& out, double d) {
   if (!std::isfinite(d)) {
