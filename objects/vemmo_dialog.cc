@@ -59,8 +59,8 @@ void show_color(tk::Interp& tk, const std::string& button, const std::string& co
   if (rgb.size() != 3) {
     // The option's record ends with its default value and the current one.
     for (const char* option : {"-background", "-foreground"}) {
-      auto spec = tk.to_strings(tk.call({button, "configure", option}));
-      tk.call({button, "configure", option, spec.size() == 5 ? spec[3] : ""});
+      auto record = tk.to_strings(tk.call({button, "configure", option}));
+      tk.call({button, "configure", option, record.size() == 5 ? record[3] : ""});
     }
     return;
   }
