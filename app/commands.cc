@@ -45,6 +45,18 @@ std::vector<const Command*> CommandTable::in_menu(const std::string& menu) const
   return out;
 }
 
+void CommandTable::add_bar_menu(BarMenu m) {
+  std::erase_if(bar_, [&](const BarMenu& b) { return b.path == m.path; });
+  bar_.push_back(std::move(m));
+}
+
+std::vector<BarMenu> CommandTable::bar_menus() const {
+  std::vector<BarMenu> out = bar_;
+  std::stable_sort(out.begin(), out.end(),
+                   [](const BarMenu& a, const BarMenu& b) { return a.order < b.order; });
+  return out;
+}
+
 std::vector<const Command*> CommandTable::with_keys() const {
   std::vector<const Command*> out;
   for (const auto& name : added_)

@@ -39,8 +39,21 @@ struct Command {
   bool is_enabled() const { return is_available() && (!enabled || enabled()); }
 };
 
+// A menu of the menu bar: its widget path, its label (the letter before ")" underlined), and its
+// place along the bar, ascending.
+struct BarMenu {
+  std::string path;
+  std::string label;
+  int order = 0;
+};
+
 class CommandTable {
  public:
+  // Adds a menu to the menu bar (replacing one of the same path).
+  void add_bar_menu(BarMenu m);
+  // The menu bar's menus in their order along the bar.
+  std::vector<BarMenu> bar_menus() const;
+
   // Adds a command, replacing one of the same name.
   Command& add(Command c);
   // The named command; one reached by name only is made when there is none.
@@ -58,6 +71,7 @@ class CommandTable {
  private:
   std::map<std::string, Command> by_name_;  // nodes stay in place: references remain valid
   std::vector<std::string> added_;          // names in the order added
+  std::vector<BarMenu> bar_;
 };
 
 }  // namespace vemmo

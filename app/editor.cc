@@ -54,6 +54,11 @@ Editor::Editor(tk::Interp& interp, Chkres c) : tk(interp), chkres(std::move(c)) 
 }
 
 void Editor::add_own_commands() {
+  // The bar's own menus; features may add theirs between these.
+  ops.add_bar_menu({file_menu, "F)ファイル", 10});
+  ops.add_bar_menu({edit_menu, "E)編集", 20});
+  ops.add_bar_menu({mode_menu, label_str, 40});
+  ops.add_bar_menu({help_menu, "H)ヘルプ", 50});
   ops.add({.name = "to_destroy",
            .menu = file_menu,
            .label = "終了",
@@ -227,21 +232,28 @@ bool Editor::has_command_entry(const std::string& menu) {
 
 void Editor::build_menus() {
   tk.call({"menu", menu_bar, "-tearoff", 0});
-  for (const auto& [menu, label] :
-       {std::pair{file_menu, std::string("F)ファイル")}, std::pair{edit_menu, std::string("E)編集")},
-        std::pair{mode_menu, label_str}, std::pair{help_menu, std::string("H)ヘルプ")}}) {
-    make_menu(menu);
-    tk.call({menu_bar, "add", "cascade", "-label", label, "-underline", 0, "-menu", menu});
+  for (const BarMenu& m : ops.bar_menus()) {
+    make_menu(m.path);
+    tk.call({menu_bar, "add", "cascade", "-label", m.label, "-underline", 0, "-menu", m.path});
   }
-
   // A press on the menu bar never reaches a binding of the menu bar itself (the window shows a
   // copy of it), and the keyboard opens menus without any press: every menu of the bar runs
   // pre_menu_bar as it is about to be shown instead.
   std::string pre = cmd([this](const tk::CallArgs&) { pre_menu_bar(); }, "pre_menu_bar");
-  for (const char* m : {file_menu, edit_menu, mode_menu, help_menu})
-    tk.call({m, "configure", "-postcommand", pre});
+  for (const BarMenu& m : ops.bar_menus()) tk.call({m.path, "configure", "-postcommand", pre});
   tk.call({"bind", menu_bar, "<Button-1>", pre});
   tk.call({root, "configure", "-menu", menu_bar});
+}
+
+void Editor::relabel_bar_menu(const std::string& menu, const std::string& label) {
+  if (!tk.integer({"winfo", "exists", menu_bar})) return;
+  long last = last_index(menu_bar);
+  for (long i = 0; i <= last; ++i) {
+    if (tk.str({menu_bar, "type", i}) != "cascade") continue;
+    if (tk.str({menu_bar, "entrycget", i, "-menu"}) != menu) continue;
+    tk.call({menu_bar, "entryconfigure", i, "-label", label});
+    return;
+  }
 }
 
 void Editor::build_context_menus() {
@@ -377,7 +389,7 @@ void Editor::label_set(const std::string& label_name, const std::string& fcolor,
 }
 
 void Editor::pre_menu_bar() {
-  for (const char* m : {file_menu, edit_menu, mode_menu, help_menu}) apply_states(m, true);
+  for (const BarMenu& m : ops.bar_menus()) apply_states(m.path, true);
   events.waiting_cancelled.emit();
 }
 

@@ -140,6 +140,8 @@ class Editor {
   void verinfo();
   void showenv();
 
+  // Changes the label a menu of the bar shows (a feature's state shown in the bar).
+  void relabel_bar_menu(const std::string& menu, const std::string& label);
   // Enables or disables a menu entry by its label; entries not offered are skipped.
   void set_entry_state(const std::string& menu, const std::string& label, bool enabled);
   // Sets the state of a menu's entries (and its cascades') from their commands: whether they
@@ -173,6 +175,7 @@ class Editor {
   static constexpr const char* menu_bar = ".menubar";
   static constexpr const char* file_menu = ".menubar.file";
   static constexpr const char* edit_menu = ".menubar.edit";
+  static constexpr const char* view_menu = ".menubar.view";
   static constexpr const char* mode_menu = ".menubar.mode";
   static constexpr const char* help_menu = ".menubar.help";
   static constexpr const char* exchange_menu = ".menubar.file.exchange";

@@ -36,7 +36,7 @@ void Clipboard::paste_on_box(int opt) {
 
 void Clipboard::pastefrombuf(int opt) {
   if (!copy_buf_ || !evobj_) return;
-  auto cell = ed_.vemmo_zahyo(ed_.canvas->canvasx(evobj_->x), ed_.canvas->canvasy(evobj_->y));
+  auto cell = ed_.vemmo_zahyo(evobj_->x, evobj_->y);
   if (!cell) return;
   auto box = ed_.boxes->make_box(*cell, opt, &*copy_buf_);
   ed_.doc.registry.append(box, box->kuid, box->absid);
@@ -58,7 +58,7 @@ void Clipboard::canbtn3(double x, double y, long x_root, long y_root) {
     if (std::find(tags.begin(), tags.end(), "vemmo") != tags.end()) return;
   }
   if (!ed_.vemmo_zahyo(x, y)) return;
-  evobj_ = Click{x - ed_.canvas->canvasx(0), y - ed_.canvas->canvasy(0)};
+  evobj_ = Click{x, y};
   ed_.post_popup(Editor::paste_menu, x_root, y_root);
 }
 

@@ -27,7 +27,8 @@ class Clipboard {
   void canbtn3(double x, double y, long x_root, long y_root);
 
  private:
-  // The click that posted the empty-cell menu, in window coordinates.
+  // The click that posted the empty-cell menu, in sheet coordinates (the view may scroll or
+  // zoom while the menu is up).
   struct Click {
     double x, y;
   };

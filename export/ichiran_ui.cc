@@ -240,11 +240,7 @@ void IchiranUi::show_finding(long index) {
   auto& tk = ed_.tk;
   const double vw = tk.integer({"winfo", "width", Editor::canvas_path});
   const double vh = tk.integer({"winfo", "height", Editor::canvas_path});
-  const double cx = (b->kukei[0] + b->kukei[2]) / 2, cy = (b->kukei[1] + b->kukei[3]) / 2;
-  tk.call({Editor::canvas_path, "xview", "moveto",
-           std::clamp((cx - vw / 2) / ed_.doc.xmax, 0.0, 1.0)});
-  tk.call({Editor::canvas_path, "yview", "moveto",
-           std::clamp((cy - vh / 2) / ed_.doc.ymax, 0.0, 1.0)});
+  c.scroll_to((b->kukei[0] + b->kukei[2]) / 2, (b->kukei[1] + b->kukei[3]) / 2, vw / 2, vh / 2);
   c.create_rectangle({b->kukei[0] - 6, b->kukei[1] - 6, b->kukei[2] + 6, b->kukei[3] + 6},
                      {"-outline", kSmallColour, "-width", 3, "-tags", tk::Obj{mark_tag}});
 }

@@ -56,6 +56,8 @@ std::optional<std::string> SvgOutput::print_form_text(bool keep_colours, double 
 }
 
 bool SvgOutput::with_print_form(bool keep_colours, const std::function<void()>& write) {
+  // The files are the same at any zoom: the items are read as they are at 100%.
+  tk::ActualSize actual(*ed_.canvas);
   auto& reg = ed_.doc.registry;
   std::vector<long> defbx, chgbx;
   box_lists(defbx, chgbx);

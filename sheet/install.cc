@@ -6,6 +6,7 @@
 #include "app/editor.h"
 #include "sheet/grid.h"
 #include "sheet/rowcol.h"
+#include "sheet/zoom.h"
 
 namespace vemmo {
 
@@ -36,6 +37,7 @@ void install_sheet(Editor& ed) {
   t.add({.name = "mode_rc", .menu = Editor::mode_menu, .label = "行・列", .group = 1, .submenu = rc});
   t.add({.name = "mode_rcins", .menu = rc, .label = "挿入モード", .order = 10, .mode = "RcIns"});
   t.add({.name = "mode_rcrmv", .menu = rc, .label = "削除モード", .order = 20, .mode = "RcRmv"});
+  install_zoom(ed);
 }
 
 }  // namespace vemmo

@@ -1,7 +1,83 @@
 // The sheet canvas wrapper.
 #include "app/tk/canvas.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+
 namespace vemmo::tk {
+
+namespace {
+
+enum class Scaling { kNone, kLength, kFont, kDash };
+
+Scaling scaling_of(Tcl_Obj* option) {
+  const char* o = Tcl_GetString(option);
+  if (o[0] != '-') return Scaling::kNone;
+  for (const char* w : {"-width", "-activewidth", "-disabledwidth", "-dashoffset"})
+    if (std::strcmp(o, w) == 0) return Scaling::kLength;
+  if (std::strcmp(o, "-font") == 0) return Scaling::kFont;
+  for (const char* w : {"-dash", "-activedash", "-disableddash"})
+    if (std::strcmp(o, w) == 0) return Scaling::kDash;
+  return Scaling::kNone;
+}
+
+bool has_scaling(const Options& opts) {
+  for (std::size_t i = 0; i + 1 < opts.size(); i += 2)
+    if (scaling_of(opts[i].get()) != Scaling::kNone) return true;
+  return false;
+}
+
+// Tk wants whole font sizes; the sign tells points from pixels and stays.
+Obj scaled_font(const Obj& font, double z) {
+  int n = 0;
+  Tcl_Obj** words = nullptr;
+  int size = 0;
+  if (Tcl_ListObjGetElements(nullptr, font.get(), &n, &words) != TCL_OK || n < 2 ||
+      Tcl_GetIntFromObj(nullptr, words[1], &size) != TCL_OK || size == 0)
+    return font;  // a named font or an unusual form: drawn as it is
+  long scaled = std::max(1L, std::lround(std::abs(size) * z));
+  std::vector<Obj> out;
+  out.reserve(n);
+  for (int i = 0; i < n; ++i) out.emplace_back(words[i]);
+  out[1] = Obj(size < 0 ? -scaled : scaled);
+  return Obj(out);
+}
+
+Obj scaled_dash(const Obj& dash, double z) {
+  int n = 0;
+  Tcl_Obj** words = nullptr;
+  if (Tcl_ListObjGetElements(nullptr, dash.get(), &n, &words) != TCL_OK || n == 0) return dash;
+  std::vector<int> out;
+  for (int i = 0; i < n; ++i) {
+    double d = 0;
+    // The forms of dots and dashes ("-", ".") already follow the width.
+    if (Tcl_GetDoubleFromObj(nullptr, words[i], &d) != TCL_OK) return dash;
+    out.push_back(static_cast<int>(std::clamp(std::lround(d * z), 1L, 255L)));
+  }
+  return Obj(out);
+}
+
+Obj scaled_length(const Obj& length, double z) {
+  double d = 0;
+  if (Tcl_GetDoubleFromObj(nullptr, length.get(), &d) != TCL_OK) return length;
+  return Obj(d * z);
+}
+
+// The options of each kind of item that scale with the view.
+const std::vector<const char*>& scaling_options(const std::string& type) {
+  static const std::vector<const char*> text{"-font", "-width"};
+  static const std::vector<const char*> shape{"-width", "-activewidth", "-dash", "-dashoffset"};
+  static const std::vector<const char*> none;
+  if (type == "text") return text;
+  if (type == "line" || type == "rectangle" || type == "oval" || type == "polygon" ||
+      type == "arc")
+    return shape;
+  return none;
+}
+
+}  // namespace
 
 Canvas::Canvas(Interp& interp, std::string path)
     : interp_(interp), path_(std::move(path)), path_obj_(path_) {}
@@ -11,34 +87,91 @@ const Obj& Canvas::sub(const char* word) {
 }
 
 long Canvas::create(const char* kind, const Coords& coords, const Options& opts) {
+  if (zoomed()) {
+    Args words{path_obj_, sub("create"), sub(kind), Obj(scaled(coords))};
+    Options o = scaled(opts);
+    words.insert(words.end(), o.begin(), o.end());
+    long id = interp_.to_long(interp_.call(words));
+    Drawn& d = drawn_[id];
+    d.at = coords;
+    remember_looks(d, opts);
+    return id;
+  }
   Args words{path_obj_, sub("create"), sub(kind), Obj(coords)};
   words.insert(words.end(), opts.begin(), opts.end());
   return interp_.to_long(interp_.call(words));
 }
 
 Coords Canvas::coords(const Obj& tag) {
+  if (zoomed()) {
+    auto ids = ids_of(tag);
+    if (!ids.empty()) {
+      if (auto it = drawn_.find(ids.front()); it != drawn_.end()) return it->second.at;
+      Coords c = interp_.to_doubles(interp_.call({path_obj_, sub("coords"), ids.front()}));
+      for (double& v : c) v /= zoom_;
+      return c;
+    }
+  }
   return interp_.to_doubles(interp_.call({path_obj_, sub("coords"), tag}));
 }
 
 void Canvas::set_coords(const Obj& tag, const Coords& c) {
+  if (zoomed()) {
+    auto ids = ids_of(tag);
+    if (ids.empty()) return;
+    drawn_[ids.front()].at = c;
+    interp_.call({path_obj_, sub("coords"), ids.front(), Obj(scaled(c))});
+    return;
+  }
   interp_.call({path_obj_, sub("coords"), tag, Obj(c)});
 }
 
 Coords Canvas::bbox(const Obj& tag) {
-  return interp_.to_doubles(interp_.call({path_obj_, sub("bbox"), tag}));
+  Coords b = interp_.to_doubles(interp_.call({path_obj_, sub("bbox"), tag}));
+  for (double& v : b) v /= zoom_;
+  return b;
 }
 
 void Canvas::move(const Obj& tag, double dx, double dy) {
+  if (zoomed()) {
+    for (long id : ids_of(tag)) {
+      auto it = drawn_.find(id);
+      if (it == drawn_.end()) continue;
+      auto& at = it->second.at;
+      for (std::size_t i = 0; i + 1 < at.size(); i += 2) {
+        at[i] += dx;
+        at[i + 1] += dy;
+      }
+    }
+    interp_.call({path_obj_, sub("move"), tag, dx * zoom_, dy * zoom_});
+    return;
+  }
   interp_.call({path_obj_, sub("move"), tag, dx, dy});
 }
 
 void Canvas::itemconfigure(const Obj& tag, const Options& opts) {
   Args words{path_obj_, sub("itemconfigure"), tag};
-  words.insert(words.end(), opts.begin(), opts.end());
+  if (zoomed() && has_scaling(opts)) {
+    for (long id : ids_of(tag))
+      if (auto it = drawn_.find(id); it != drawn_.end()) remember_looks(it->second, opts);
+    Options o = scaled(opts);
+    words.insert(words.end(), o.begin(), o.end());
+  } else {
+    words.insert(words.end(), opts.begin(), opts.end());
+  }
   interp_.call(words);
 }
 
 std::string Canvas::itemcget(const Obj& tag, const char* option) {
+  if (zoomed() && scaling_of(Obj(option).get()) != Scaling::kNone) {
+    auto ids = ids_of(tag);
+    if (!ids.empty())
+      if (auto it = drawn_.find(ids.front()); it != drawn_.end()) {
+        const Options& looks = it->second.looks;
+        for (std::size_t i = 0; i + 1 < looks.size(); i += 2)
+          if (std::strcmp(Tcl_GetString(looks[i].get()), option) == 0) return looks[i + 1].str();
+      }
+  }
   return interp_.call({path_obj_, sub("itemcget"), tag, option}).str();
 }
 
@@ -75,19 +208,27 @@ void Canvas::raise(const Obj& tag) {
   interp_.call({path_obj_, sub("raise"), tag});
 }
 void Canvas::remove(const Obj& tag) {
+  if (zoomed())
+    for (long id : ids_of(tag)) drawn_.erase(id);
   interp_.call({path_obj_, sub("delete"), tag});
 }
 
 std::vector<long> Canvas::find_overlapping(double x0, double y0, double x1, double y1) {
+  const double z = zoom_;
   return interp_.to_longs(
-      interp_.call({path_obj_, sub("find"), sub("overlapping"), x0, y0, x1, y1}));
+      interp_.call({path_obj_, sub("find"), sub("overlapping"), x0 * z, y0 * z, x1 * z, y1 * z}));
 }
 
 std::vector<long> Canvas::find_enclosed(double x0, double y0, double x1, double y1) {
-  return interp_.to_longs(interp_.call({path_obj_, sub("find"), sub("enclosed"), x0, y0, x1, y1}));
+  const double z = zoom_;
+  return interp_.to_longs(
+      interp_.call({path_obj_, sub("find"), sub("enclosed"), x0 * z, y0 * z, x1 * z, y1 * z}));
 }
 
 std::vector<long> Canvas::find_closest(double x, double y, double halo) {
+  x *= zoom_;
+  y *= zoom_;
+  if (halo > 0) halo *= zoom_;
   if (halo < 0)
     return interp_.to_longs(interp_.call({path_obj_, sub("find"), sub("closest"), x, y}));
   return interp_.to_longs(interp_.call({path_obj_, sub("find"), sub("closest"), x, y, halo}));
@@ -104,10 +245,18 @@ std::vector<long> Canvas::find_all() {
 void Canvas::move_items(const std::vector<long>& ids, double dx, double dy) {
   if (ids.empty()) return;
   // The words are made once; only the id changes from call to call.
-  Args words{path_obj_, sub("move"), Obj(), Obj(dx), Obj(dy)};
+  Args words{path_obj_, sub("move"), Obj(), Obj(dx * zoom_), Obj(dy * zoom_)};
   for (long id : ids) {
     words[2] = Obj(id);
     interp_.call(words);
+    if (!zoomed()) continue;
+    if (auto it = drawn_.find(id); it != drawn_.end()) {
+      auto& at = it->second.at;
+      for (std::size_t i = 0; i + 1 < at.size(); i += 2) {
+        at[i] += dx;
+        at[i + 1] += dy;
+      }
+    }
   }
 }
 
@@ -115,19 +264,154 @@ Coords Canvas::bbox_items(const std::vector<long>& ids) {
   if (ids.empty()) return {};
   Args words{path_obj_, sub("bbox")};
   for (long id : ids) words.emplace_back(id);
-  return interp_.to_doubles(interp_.call(words));
+  Coords b = interp_.to_doubles(interp_.call(words));
+  for (double& v : b) v /= zoom_;
+  return b;
 }
 
 void Canvas::set_scrollregion(double x0, double y0, double x1, double y1) {
-  interp_.call({path_obj_, sub("configure"), "-scrollregion", Coords{x0, y0, x1, y1}});
+  region_ = {x0, y0, x1, y1};
+  apply_region();
+}
+
+void Canvas::apply_region() {
+  interp_.call({path_obj_, sub("configure"), "-scrollregion", Obj(scaled(region_))});
 }
 
 double Canvas::canvasx(double wx) {
-  return interp_.to_double(interp_.call({path_obj_, sub("canvasx"), wx}));
+  return interp_.to_double(interp_.call({path_obj_, sub("canvasx"), wx})) / zoom_;
 }
 
 double Canvas::canvasy(double wy) {
-  return interp_.to_double(interp_.call({path_obj_, sub("canvasy"), wy}));
+  return interp_.to_double(interp_.call({path_obj_, sub("canvasy"), wy})) / zoom_;
+}
+
+std::vector<long> Canvas::ids_of(const Obj& tag) {
+  long id = 0;
+  const char* t = Tcl_GetString(tag.get());
+  if (t[0] >= '0' && t[0] <= '9' && Tcl_GetLongFromObj(nullptr, tag.get(), &id) == TCL_OK)
+    return {id};
+  return find_withtag(tag);
+}
+
+Coords Canvas::scaled(const Coords& c) const {
+  Coords out(c);
+  for (double& v : out) v *= zoom_;
+  return out;
+}
+
+Options Canvas::scaled(const Options& opts) {
+  Options out(opts);
+  for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+    switch (scaling_of(out[i].get())) {
+      case Scaling::kNone:
+        break;
+      case Scaling::kLength:
+        out[i + 1] = scaled_length(out[i + 1], zoom_);
+        break;
+      case Scaling::kDash:
+        out[i + 1] = scaled_dash(out[i + 1], zoom_);
+        break;
+      case Scaling::kFont: {
+        // One object per font, so that Tk finds the font once.
+        std::string key = out[i + 1].str();
+        auto it = fonts_.find(key);
+        if (it == fonts_.end()) it = fonts_.emplace(key, scaled_font(out[i + 1], zoom_)).first;
+        out[i + 1] = it->second;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+void Canvas::remember_looks(Drawn& d, const Options& opts) {
+  for (std::size_t i = 0; i + 1 < opts.size(); i += 2) {
+    if (scaling_of(opts[i].get()) == Scaling::kNone) continue;
+    const char* name = Tcl_GetString(opts[i].get());
+    bool replaced = false;
+    for (std::size_t j = 0; j + 1 < d.looks.size(); j += 2)
+      if (std::strcmp(Tcl_GetString(d.looks[j].get()), name) == 0) {
+        d.looks[j + 1] = opts[i + 1];
+        replaced = true;
+      }
+    if (!replaced) {
+      d.looks.push_back(opts[i]);
+      d.looks.push_back(opts[i + 1]);
+    }
+  }
+}
+
+void Canvas::read_drawn() {
+  drawn_.clear();
+  for (long id : find_all()) {
+    Drawn& d = drawn_[id];
+    d.at = interp_.to_doubles(interp_.call({path_obj_, sub("coords"), id}));
+    for (const char* option : scaling_options(type(id))) {
+      Obj value = interp_.call({path_obj_, sub("itemcget"), id, lit(option)});
+      d.looks.push_back(lit(option));
+      d.looks.push_back(value);
+    }
+  }
+  Coords r = interp_.to_doubles(interp_.call({path_obj_, sub("cget"), "-scrollregion"}));
+  if (r.size() == 4) region_ = r;
+}
+
+void Canvas::set_zoom(double z) {
+  set_zoom(z, 0, 0);
+}
+
+void Canvas::set_zoom(double z, double wx, double wy) {
+  if (!(z > 0) || z == zoom_) return;
+  const double sx = canvasx(wx), sy = canvasy(wy);
+  if (!zoomed()) read_drawn();
+  // Items deleted meanwhile are forgotten; any made behind this wrapper's back are taken as
+  // they stand.
+  std::unordered_map<long, Drawn> kept;
+  for (long id : find_all()) {
+    auto it = drawn_.find(id);
+    if (it != drawn_.end()) {
+      kept.emplace(id, std::move(it->second));
+      continue;
+    }
+    Drawn& d = kept[id];
+    d.at = interp_.to_doubles(interp_.call({path_obj_, sub("coords"), id}));
+    for (double& v : d.at) v /= zoom_;
+  }
+  zoom_ = z;
+  fonts_.clear();
+  Args coords{path_obj_, sub("coords"), Obj(), Obj()};
+  Args configure{path_obj_, sub("itemconfigure"), Obj()};
+  for (const auto& [id, d] : kept) {
+    coords[2] = Obj(id);
+    coords[3] = Obj(scaled(d.at));
+    interp_.call(coords);
+    if (d.looks.empty()) continue;
+    configure.resize(3);
+    configure[2] = Obj(id);
+    Options o = scaled(d.looks);
+    configure.insert(configure.end(), o.begin(), o.end());
+    interp_.call(configure);
+  }
+  if (region_.size() == 4) apply_region();
+  if (zoomed())
+    drawn_ = std::move(kept);
+  else
+    drawn_.clear();
+  scroll_to(sx, sy, wx, wy);
+}
+
+std::pair<double, double> Canvas::window_point(double x, double y) {
+  const double left = interp_.to_double(interp_.call({path_obj_, sub("canvasx"), 0}));
+  const double top = interp_.to_double(interp_.call({path_obj_, sub("canvasy"), 0}));
+  return {x * zoom_ - left, y * zoom_ - top};
+}
+
+void Canvas::scroll_to(double x, double y, double wx, double wy) {
+  Coords r = interp_.to_doubles(interp_.call({path_obj_, sub("cget"), "-scrollregion"}));
+  if (r.size() != 4 || r[2] <= r[0] || r[3] <= r[1]) return;
+  interp_.call({path_obj_, sub("xview"), "moveto", (x * zoom_ - wx - r[0]) / (r[2] - r[0])});
+  interp_.call({path_obj_, sub("yview"), "moveto", (y * zoom_ - wy - r[1]) / (r[3] - r[1])});
 }
 
 void Canvas::tag_bind(const Obj& tag, const char* event, const std::string& script) {

@@ -1,7 +1,13 @@
 // The sheet canvas: item creation and the queries the editor makes of it.
+//
+// Everything asked of it is in sheet coordinates. The view may be zoomed: the items are then
+// drawn scaled (their fonts, widths and dashes too), and this wrapper converts each way, so the
+// rest of the editor never sees the zoom.
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/tk/interp.h"
@@ -63,11 +69,58 @@ class Canvas {
   // Binds a script of our own command names and % fields to a tag's event.
   void tag_bind(const Obj& tag, const char* event, const std::string& script);
 
+  // --- the view's zoom ---
+  double zoom() const { return zoom_; }
+  // Redraws every item at the new scale; the sheet point at window position (wx, wy) stays
+  // there (the window's top-left corner when not given).
+  void set_zoom(double z);
+  void set_zoom(double z, double wx, double wy);
+  // The window position of a sheet point, in pixels from the canvas window's corner.
+  std::pair<double, double> window_point(double x, double y);
+  // Scrolls so that the sheet point stands at the window position, as far as the sheet allows.
+  void scroll_to(double x, double y, double wx, double wy);
+
  private:
   const Obj& sub(const char* word);  // subcommand words, built once
+  bool zoomed() const { return zoom_ != 1.0; }
+  // What an item is in sheet units while zoomed: its coordinates, and its options that scale.
+  struct Drawn {
+    Coords at;
+    Options looks;
+  };
+  std::vector<long> ids_of(const Obj& tag);
+  Coords scaled(const Coords& c) const;
+  Options scaled(const Options& opts);  // the options, with the ones that scale scaled
+  void remember_looks(Drawn& d, const Options& opts);
+  void read_drawn();  // at 100%, what every item is
+  void apply_region();
+  std::unordered_map<long, Drawn> drawn_;  // kept only while zoomed
+  std::unordered_map<std::string, Obj> fonts_;  // scaled fonts, by the font they scale
+  Coords region_;                          // the scroll region in sheet units, once zoomed
+  double zoom_ = 1.0;
   Interp& interp_;
   std::string path_;
   Obj path_obj_;
+};
+
+// For as long as it lives, the canvas draws at 100%: what reads the items themselves (the
+// exports) sees sheet units. The zoom and the view come back at its end.
+class ActualSize {
+ public:
+  explicit ActualSize(Canvas& c) : canvas_(c), zoom_(c.zoom()) { canvas_.set_zoom(1.0); }
+  ~ActualSize() {
+    try {
+      canvas_.set_zoom(zoom_);
+    } catch (...) {
+      // The window is going away: there is no view to restore.
+    }
+  }
+  ActualSize(const ActualSize&) = delete;
+  ActualSize& operator=(const ActualSize&) = delete;
+
+ private:
+  Canvas& canvas_;
+  double zoom_;
 };
 
 }  // namespace vemmo::tk

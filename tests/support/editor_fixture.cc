@@ -116,7 +116,8 @@ void EditorTest::event(const std::string& widget, const std::string& ev, tk::Arg
 namespace {
 // Window coordinates of a sheet position in the current view.
 std::pair<long, long> to_window(tk::Canvas& c, double x, double y) {
-  return {static_cast<long>(x - c.canvasx(0)), static_cast<long>(y - c.canvasy(0))};
+  auto [wx, wy] = c.window_point(x, y);
+  return {static_cast<long>(wx), static_cast<long>(wy)};
 }
 }  // namespace
 
@@ -281,8 +282,8 @@ void EditorTest::xdo(const std::vector<std::string>& args) {
 std::pair<long, long> EditorTest::screen_point(double x, double y) {
   long rx = interp_->integer({"winfo", "rootx", Editor::canvas_path});
   long ry = interp_->integer({"winfo", "rooty", Editor::canvas_path});
-  return {rx + static_cast<long>(x - canvas().canvasx(0)),
-          ry + static_cast<long>(y - canvas().canvasy(0))};
+  auto [wx, wy] = canvas().window_point(x, y);
+  return {rx + static_cast<long>(wx), ry + static_cast<long>(wy)};
 }
 
 std::pair<long, long> EditorTest::menubar_point(int i) {
@@ -313,7 +314,8 @@ void EditorTest::real_click(std::pair<long, long> p, int button) {
 
 void EditorTest::real_key(const std::string& keys) {
   // Without a window manager the focus follows the pointer: keep it over the window.
-  auto [x, y] = screen_point(canvas().canvasx(0) + 400, canvas().canvasy(0) + 300);
+  const long x = interp_->integer({"winfo", "rootx", Editor::canvas_path}) + 400;
+  const long y = interp_->integer({"winfo", "rooty", Editor::canvas_path}) + 300;
   xdo({"mousemove", std::to_string(x), std::to_string(y)});
   // The pointer gives the window the display's focus, and Tk hands the key to the widget that
   // last had the focus in it, or to the window itself; a posted menu keeps the focus anyway.
