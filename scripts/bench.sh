@@ -12,6 +12,8 @@ cd "$work"
 run python3 "$here/bench/startup.py" "$build/bench/bench_startup_app" "$here/bench/startup_floor.tcl"
 # Opening and drawing a large document, against a plain Tk script making the same items.
 run "$build/bench/bench_open_draw"
+# One zoom step of the large document, against opening and drawing it.
+run "$build/bench/bench_zoom"
 # Peak memory of the large document, against a plain Tk script making the same items.
 run "$build/bench/bench_memory"
 # Memory over 10,000 soak steps with undo: the resident set every 1,000 steps.

@@ -27,8 +27,9 @@ TEST_F(MainWindowTest, StartsWithTitleMenusAndStandardMode) {
   EXPECT_EQ(tk().str({"wm", "title", "."}), "相続関係図");
   EXPECT_EQ(menubar_entry(0, "-label"), "F)ファイル");
   EXPECT_EQ(menubar_entry(1, "-label"), "E)編集");
-  EXPECT_EQ(menubar_entry(2, "-label"), "M)標準モード");
-  EXPECT_EQ(menubar_entry(3, "-label"), "H)ヘルプ");
+  EXPECT_EQ(menubar_entry(2, "-label"), "V)表示 100%");
+  EXPECT_EQ(menubar_entry(3, "-label"), "M)標準モード");
+  EXPECT_EQ(menubar_entry(4, "-label"), "H)ヘルプ");
   EXPECT_EQ(ed().mode(), "Nor");
   EXPECT_EQ(tk().str({Editor::file_menu, "entrycget", "end", "-label"}), "終了");
   EXPECT_EQ(tk().str({Editor::mode_menu, "entrycget", 7, "-label"}), "削除モード");
@@ -55,9 +56,9 @@ TEST_F(MainWindowTest, EachModeSetsItsLabelAndColours) {
   for (const auto& c : cases) {
     ed().set_mode(c.value);
     EXPECT_EQ(ed().label_str, c.label) << c.value;
-    EXPECT_EQ(menubar_entry(2, "-label"), c.label) << c.value;
-    EXPECT_EQ(menubar_entry(2, "-foreground"), c.fg) << c.value;
-    EXPECT_EQ(menubar_entry(2, "-background"), c.bg) << c.value;
+    EXPECT_EQ(menubar_entry(3, "-label"), c.label) << c.value;
+    EXPECT_EQ(menubar_entry(3, "-foreground"), c.fg) << c.value;
+    EXPECT_EQ(menubar_entry(3, "-background"), c.bg) << c.value;
   }
 }
 
