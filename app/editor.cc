@@ -89,10 +89,7 @@ void Editor::add_own_commands() {
 }
 
 Editor::~Editor() {
-  memos.reset();
-  lines.reset();
-  boxes.reset();
-  undo.reset();
+  while (!features_.empty()) features_.pop_back();
   for (const auto& c : commands_) tk.delete_command(c);
 }
 

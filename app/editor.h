@@ -7,6 +7,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "app/check_platform.h"
@@ -21,14 +24,6 @@
 #include "text/wareki.h"
 
 namespace vemmo {
-
-// The features' objects that other features call; made by the install functions.
-class Grid;
-class Undo;
-class Boxes;
-class Lines;
-class Memos;
-class DocFiles;
 
 // The document and its settings: what a document file stores.
 struct Document {
@@ -95,11 +90,25 @@ class Editor {
   // its fields (after load, undo, export), and bring its stored position up to date.
   std::map<std::string, std::function<void(DocObject&)>> redraw_kind;
   std::map<std::string, std::function<void(DocObject&)>> setcoords_kind;
-  std::shared_ptr<Undo> undo;
-  std::shared_ptr<Boxes> boxes;
-  std::shared_ptr<Lines> lines;
-  std::shared_ptr<Memos> memos;
-  std::shared_ptr<DocFiles> files;
+
+  // --- the features' objects that other features call ---
+  // Found by their type: each feature's install puts its own in, and app/ knows none of them.
+  // Null when that feature is not installed.
+  template <class T>
+  T* feature() const {
+    for (const auto& [type, f] : features_)
+      if (type == typeid(T)) return static_cast<T*>(f.get());
+    return nullptr;
+  }
+  template <class T>
+  void set_feature(std::shared_ptr<T> f) {
+    for (auto& [type, held] : features_)
+      if (type == typeid(T)) {
+        held = std::move(f);
+        return;
+      }
+    features_.emplace_back(typeid(T), std::move(f));
+  }
 
   // --- commands and notifications ---
   // Every menu entry, context-menu entry and shortcut; the menus are built from it.
@@ -164,7 +173,6 @@ class Editor {
   Chkres chkres;
   std::string cursys;
   std::unique_ptr<tk::Canvas> canvas;
-  std::shared_ptr<Grid> grid;  // made once the canvas exists
   long screenwidth = 0;
   long screenheight = 0;
   double rc_coord = 0;
@@ -213,6 +221,8 @@ class Editor {
   bool backup_written();
 
   std::vector<std::string> commands_;
+  // In the order installed; they go in the reverse order, before the window.
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> features_;
   void show_title();
   std::string title_ = "相続関係図";
   std::string shown_title_;  // what the window shows now

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vemmo {
@@ -35,6 +36,8 @@ struct EditorEvents {
   // Half-done steps end: a chosen line end, a waiting box-memo operation. Escape, a posted menu
   // bar and a new document send it.
   Event<> waiting_cancelled;
+  // A document named at start-up is to be opened, as "開く" opens one.
+  Event<const std::string&> open_requested;
   // New or Open emptied the document; what belonged to the old one goes (the clipboard).
   Event<> document_replaced;
   // A context click on the sheet (sheet x, y; screen x, y), after the objects' own bindings.

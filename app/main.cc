@@ -11,7 +11,6 @@
 #include "app/tk/interp.h"
 #include "app/version.h"
 #include "app/window_icon.h"
-#include "files/doc_commands.h"
 
 namespace {
 
@@ -65,7 +64,9 @@ int main(int argc, char** argv) {
       // must not come before the window it belongs to.
       auto& tk = *interp;
       const std::string open = tk.command(
-          [&editor, document](const vemmo::tk::CallArgs&) { editor.files->open_file(document); });
+          [&editor, document](const vemmo::tk::CallArgs&) {
+            editor.events.open_requested.emit(document);
+          });
       if (tk.integer({"winfo", "ismapped", vemmo::Editor::root})) {
         tk.call({"after", "idle", open});
       } else {

@@ -35,7 +35,7 @@ struct EditorSession {
   // Writes the large document to `file` and opens it as the menu's "開く" does.
   void open_large(const std::string& file) {
     write_large_document(file);
-    editor->files->open_file(file);
+    editor->feature<DocFiles>()->open_file(file);
     interp->update();
   }
 };

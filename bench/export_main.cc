@@ -45,7 +45,7 @@ int main(int, char** argv) {
   SvgOutput out(editor);
   std::vector<long> defbx, chgbx;
   out.box_lists(defbx, chgbx);
-  editor.grid->del_gridlines();
+  editor.feature<Grid>()->del_gridlines();
   out.box_fill("white", defbx, chgbx, false);
   const long items =
       interp->integer({"llength", interp->call({Editor::canvas_path, "find", "all"})});
@@ -72,7 +72,7 @@ int main(int, char** argv) {
   const double ps_kb = std::filesystem::file_size(ps) / 1024.0;
 
   // The whole command: print form, writing, and drawing the document again.
-  editor.grid->gridlines();
+  editor.feature<Grid>()->gridlines();
   std::vector<double> whole;
   for (int i = 0; i < 3; ++i) whole.push_back(time_ms([&] { out.write_print_form(svg, false); }));
 

@@ -334,7 +334,7 @@ int open_child(const char* argv0, const std::string& file) {
   });
   interp->call({"after", 50, poll});
   const auto t0 = std::chrono::steady_clock::now();
-  editor.files->open_file(file);
+  editor.feature<DocFiles>()->open_file(file);
   interp->update();
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   const auto file = dir / "vemmo_memory_bench.sav";
   const auto script = dir / "vemmo_memory_bench.tcl";
   const auto entries = write_large_document(file.string());
-  editor.files->open_file(file.string());
+  editor.feature<DocFiles>()->open_file(file.string());
   interp->update();
   const long ours = peak_kb();
   const long items =

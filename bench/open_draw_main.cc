@@ -75,7 +75,7 @@ int main(int, char** argv) {
   for (int i = 0; i < kRuns; ++i) reading.push_back(time_ms([&] { read_document(file.string()); }));
   for (int i = 0; i < kRuns; ++i) {
     ours.push_back(time_ms([&] {
-      editor.files->open_file(file.string());
+      editor.feature<DocFiles>()->open_file(file.string());
       interp->update_idletasks();
     }));
   }

@@ -174,7 +174,7 @@ int main(int, char** argv) {
   const auto entries = couples_document(absidnow);
   const auto file = std::filesystem::temp_directory_path() / "vemmo_rowcol_bench.sav";
   bench::write_grid_document(file.string(), entries, absidnow);
-  ed.files->open_file(file.string());
+  ed.feature<DocFiles>()->open_file(file.string());
   std::filesystem::remove(file);
   tk.update();
   const long items = tk.integer({"llength", tk.call({Editor::canvas_path, "find", "all"})});
@@ -186,7 +186,7 @@ int main(int, char** argv) {
   ed.ops.at("onercins_row")();
   tk.update_idletasks();
   const Positions after = positions(tk);
-  ed.undo->undo();
+  ed.feature<Undo>()->undo();
   tk.update_idletasks();
   std::fflush(stdout);
   tk.call({"proc", "::rowcol_ins_floor", "", floor_script(before, after, 0, yttl)});
@@ -199,7 +199,7 @@ int main(int, char** argv) {
       tk.update_idletasks();
     }));
     undo.push_back(time_ms([&] {
-      ed.undo->undo();
+      ed.feature<Undo>()->undo();
       tk.update_idletasks();
     }));
     ins_floor.push_back(time_ms([&] {
@@ -220,16 +220,16 @@ int main(int, char** argv) {
   // One drag step of a box with 20 lines: ten children below it, and ten spouses, each
   // couple with a hung child.
   ed.clear_modified();  // New asks nothing then
-  ed.files->init_vemmo();
+  ed.feature<DocFiles>()->init_vemmo();
   tk.update();
   auto& reg = ed.doc.registry;
   auto place = [&](int col, int row) {
     auto b = person(reg.getabsid(), col, row);
-    ed.boxes->mkkukei(*b);
+    ed.feature<Boxes>()->mkkukei(*b);
     reg.append(b, b->kuid, b->absid);
-    ed.boxes->show_vemmo(*b, false);
-    ed.boxes->show_diagline(*b, false);
-    ed.boxes->set_tag_bind(*b);
+    ed.feature<Boxes>()->show_vemmo(*b, false);
+    ed.feature<Boxes>()->show_diagline(*b, false);
+    ed.feature<Boxes>()->set_tag_bind(*b);
     return b;
   };
   auto line = [&](const std::string& kind, DocObject& a, DocObject& b, const LineTarget& ta,
@@ -265,25 +265,25 @@ int main(int, char** argv) {
   std::vector<double> drag, drag_floor;
   const double px = hub->kukei[0] + 10, py = hub->kukei[1] + 10;
   const Positions at_rest = positions(tk);
-  ed.boxes->pressed(*hub, px, py);
-  ed.boxes->dragging(*hub, px, py + yttl);
+  ed.feature<Boxes>()->pressed(*hub, px, py);
+  ed.feature<Boxes>()->dragging(*hub, px, py + yttl);
   tk.update_idletasks();
   Positions stepped = positions(tk);
-  ed.boxes->b1release(*hub);
-  ed.undo->undo();
+  ed.feature<Boxes>()->b1release(*hub);
+  ed.feature<Undo>()->undo();
   tk.update_idletasks();
   for (auto it = stepped.begin(); it != stepped.end();)  // the drag shadow is not part of it
     it = at_rest.contains(it->first) ? std::next(it) : stepped.erase(it);
   tk.call({"proc", "::rowcol_drag_floor", "", floor_script(at_rest, stepped, 0, yttl)});
   tk.call({"proc", "::rowcol_drag_back", "", floor_script(stepped, at_rest, 0, -yttl)});
   for (int i = 0; i < kRuns; ++i) {
-    ed.boxes->pressed(*hub, px, py);
+    ed.feature<Boxes>()->pressed(*hub, px, py);
     drag.push_back(time_ms([&] {
-      ed.boxes->dragging(*hub, px, py + yttl);
+      ed.feature<Boxes>()->dragging(*hub, px, py + yttl);
       tk.update_idletasks();
     }));
-    ed.boxes->b1release(*hub);
-    ed.undo->undo();
+    ed.feature<Boxes>()->b1release(*hub);
+    ed.feature<Undo>()->undo();
     tk.update_idletasks();
     drag_floor.push_back(time_ms([&] {
       tk.call({"::rowcol_drag_floor"});

@@ -42,7 +42,7 @@ int main(int, char** argv) {
   std::vector<double> open, from100, between, to100;
   for (int i = 0; i < kRuns; ++i) {
     open.push_back(time_ms([&] {
-      editor.files->open_file(file.string());
+      editor.feature<DocFiles>()->open_file(file.string());
       interp->update_idletasks();
     }));
     from100.push_back(step("zoom_in"));   // 100% -> 125%: the items are read first

@@ -14,7 +14,7 @@ namespace {
 std::shared_ptr<Vemmo> menu_box(Editor& ed) {
   if (!ed.cur_insta || ed.cur_insta->type != "box") return nullptr;
   // An undo may have put a restored object in the registry since the menu was posted.
-  return ed.boxes->find(ed.cur_insta->absid);
+  return ed.feature<Boxes>()->find(ed.cur_insta->absid);
 }
 
 }  // namespace
@@ -29,8 +29,8 @@ void Clipboard::copytobuffer() {
 void Clipboard::paste_on_box(int opt) {
   auto b = menu_box(ed_);
   if (!b || !copy_buf_) return;
-  ed_.undolist.push({"REPLACE", "BOX", ed_.boxes->snapshot(*b)});
-  ed_.boxes->replace_paste(*b, *copy_buf_, opt);
+  ed_.undolist.push({"REPLACE", "BOX", ed_.feature<Boxes>()->snapshot(*b)});
+  ed_.feature<Boxes>()->replace_paste(*b, *copy_buf_, opt);
   ed_.set_modified();
 }
 
@@ -38,9 +38,9 @@ void Clipboard::pastefrombuf(int opt) {
   if (!copy_buf_ || !evobj_) return;
   auto cell = ed_.vemmo_zahyo(evobj_->x, evobj_->y);
   if (!cell) return;
-  auto box = ed_.boxes->make_box(*cell, opt, &*copy_buf_);
+  auto box = ed_.feature<Boxes>()->make_box(*cell, opt, &*copy_buf_);
   ed_.doc.registry.append(box, box->kuid, box->absid);
-  ed_.undolist.push({"PASTE", "BOX", ed_.boxes->snapshot(*box)});
+  ed_.undolist.push({"PASTE", "BOX", ed_.feature<Boxes>()->snapshot(*box)});
 }
 
 void Clipboard::clear_copybuf() {

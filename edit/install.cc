@@ -14,7 +14,7 @@
 namespace vemmo {
 
 void install_edit(Editor& ed) {
-  ed.undo = std::make_shared<Undo>(ed);
+  ed.set_feature(std::make_shared<Undo>(ed));
   // Undo remembers what each step undid, so that redo can take it again.
   auto redo = std::make_shared<Redo>(ed);
   auto& t = ed.ops;

@@ -70,8 +70,8 @@ void set_sheet_size(Editor& ed, double xmax, double ymax) {
   auto& c = *ed.canvas;
   auto ids = c.find_withtag("vemmo");
   c.set_scrollregion(0, 0, xmax, ymax);
-  ed.grid->del_gridlines();
-  ed.grid->gridlines();
+  ed.feature<Grid>()->del_gridlines();
+  ed.feature<Grid>()->gridlines();
   // New items lie on top: the grid would catch the clicks meant for the boxes.
   if (!ids.empty()) c.lower("gridline", *std::min_element(ids.begin(), ids.end()));
 }
@@ -94,7 +94,7 @@ void MoveAll::mov_all() {
   }
   ed_.undolist.push({"MOVALL", "ALL", List{{Value(-dx), Value(-dy)}}});
   c.move("vemmo", dx, dy);
-  ed_.undo->refresh_all_positions();
+  ed_.feature<Undo>()->refresh_all_positions();
   ed_.set_modified();
 }
 

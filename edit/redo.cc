@@ -28,11 +28,11 @@ Value Redo::capture() {
 
 void Redo::undo() {
   auto& stack = ed_.undolist;
-  if (stack.empty() || !ed_.undo) return;
+  if (stack.empty() || !ed_.feature<Undo>()) return;
   Value before = capture();
   UndoRecord record = stack.top();
   const size_t depth = stack.size();
-  ed_.undo->undo();
+  ed_.feature<Undo>()->undo();
   if (stack.size() < depth) stack.redo_list().push_back({std::move(record), std::move(before)});
 }
 
@@ -40,15 +40,15 @@ void Redo::restore(const Value& document) {
   LoadedDocument d = document_from_value(document);
   ed_.cancel_waiting();
   auto& c = *ed_.canvas;
-  ed_.grid->del_gridlines();
+  ed_.feature<Grid>()->del_gridlines();
   c.remove("all");
   const DocumentSettings s = d.settings();
   ed_.doc.xmax = s.xmax;
   ed_.doc.ymax = s.ymax;
   c.set_scrollregion(0, 0, s.xmax, s.ymax);
-  ed_.grid->gridlines();
-  if (s.dispfontname != ed_.doc.tatefont && ed_.files && ed_.files->set_font_name)
-    ed_.files->set_font_name(s.dispfontname);
+  ed_.feature<Grid>()->gridlines();
+  if (s.dispfontname != ed_.doc.tatefont && ed_.feature<DocFiles>() && ed_.feature<DocFiles>()->set_font_name)
+    ed_.feature<DocFiles>()->set_font_name(s.dispfontname);
   ed_.doc.default_box_styles = s.boxstyles;
   auto& reg = ed_.doc.registry;
   reg.clear();

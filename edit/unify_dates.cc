@@ -77,10 +77,10 @@ void DateStyle_dialog::apply() {
 }
 
 DateUnify::DateUnify(Editor& ed) : ed_(ed) {
-  if (!ed_.undo) return;
+  if (!ed_.feature<Undo>()) return;
   // [the document's date style before (none: it had none), [[absid, birth, tate_birth, die,
   // tate_die] of every box that changed]]
-  ed_.undo->on("CHGDATES", "ALL", [this](const UndoRecord& r) {
+  ed_.feature<Undo>()->on("CHGDATES", "ALL", [this](const UndoRecord& r) {
     const auto& v = r.data.items();
     ed_.doc.datestyle = date_style_from_value(v.at(0));
     for (const Value& e : v.at(1).items()) {
@@ -90,7 +90,7 @@ DateUnify::DateUnify(Editor& ed) : ed_(ed) {
       b.tate_birth = f.at(2).as_str();
       b.die = f.at(3).as_str();
       b.tate_die = f.at(4).as_str();
-      ed_.boxes->show_vemmo(b);
+      ed_.feature<Boxes>()->show_vemmo(b);
     }
   });
 }
@@ -123,7 +123,7 @@ void DateUnify::unify_dates() {
     Value previous = ed_.doc.datestyle ? date_style_value(*ed_.doc.datestyle) : Value(Nil{});
     ed_.undolist.push({"CHGDATES", "ALL", List{{std::move(previous), std::move(before)}}});
     ed_.doc.datestyle = style;
-    for (const auto& b : changed) ed_.boxes->show_vemmo(*b);
+    for (const auto& b : changed) ed_.feature<Boxes>()->show_vemmo(*b);
     ed_.set_modified();
   }
   if (unread.empty()) return;

@@ -84,11 +84,11 @@ void A4Output::a4pdfout() {
   dlg.run();
   if (!dlg.result) return;
   *last = *dlg.result;
-  const std::string doc_file = ed_.files ? ed_.files->filepathname() : std::string();
+  const std::string doc_file = ed_.feature<DocFiles>() ? ed_.feature<DocFiles>()->filepathname() : std::string();
   const std::string pdf =
       doc_file.empty()
           ? ed_.tk.str({"tk_getSaveFile", "-parent", Editor::root, "-defaultextension", ".pdf"})
-          : ed_.files->get_fname_with_fpath(doc_file, ".pdf");
+          : ed_.feature<DocFiles>()->get_fname_with_fpath(doc_file, ".pdf");
   if (pdf.empty()) return;
 
   std::vector<long> defbx, chgbx;

@@ -70,10 +70,10 @@ int batch_export(const std::string& kind, bool keep_colours, const std::string& 
   install_operations(ed);
   // The document's own display font, without asking: Tk stands in for a missing family.
   if (probe.dispfontname) ed.doc.tatefont = *probe.dispfontname;
-  ed.files->is_font_insystem = [](const std::string&) { return true; };
+  ed.feature<DocFiles>()->is_font_insystem = [](const std::string&) { return true; };
   ed.build();
   tk->call({"wm", "withdraw", Editor::root});
-  ed.files->open_file(in);
+  ed.feature<DocFiles>()->open_file(in);
   if (ed.doc.registry.empty()) return 1;  // the reason was written by the message box
 
   SvgOutput svg(ed);

@@ -246,9 +246,9 @@ void IchiranUi::show_finding(long index) {
 }
 
 void IchiranUi::open_template() {
-  if (!ed_.files) return;
+  if (!ed_.feature<DocFiles>()) return;
   LoadedDocument d = ichiran_template(ed_.doc.tatefont, ed_.doc.default_box_styles);
-  ed_.files->open_loaded(d, "");
+  ed_.feature<DocFiles>()->open_loaded(d, "");
 }
 
 }  // namespace vemmo

@@ -185,8 +185,8 @@ int PrintOutput::inkscape_major(const std::function<void()>& waiting) {
 }
 
 std::string PrintOutput::ask_output_name(const std::string& ext) {
-  const std::string doc_file = ed_.files ? ed_.files->filepathname() : std::string();
-  if (!doc_file.empty()) return ed_.files->get_fname_with_fpath(doc_file, ext);
+  const std::string doc_file = ed_.feature<DocFiles>() ? ed_.feature<DocFiles>()->filepathname() : std::string();
+  if (!doc_file.empty()) return ed_.feature<DocFiles>()->get_fname_with_fpath(doc_file, ext);
   return ed_.tk.str({"tk_getSaveFile", "-parent", Editor::root, "-defaultextension", ext});
 }
 

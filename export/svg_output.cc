@@ -78,7 +78,7 @@ bool SvgOutput::with_print_form(bool keep_colours, const std::function<void()>& 
   const Absid absidnow = reg.absidnow();
   const bool modified = ed_.doc.modified;
 
-  ed_.grid->del_gridlines();
+  ed_.feature<Grid>()->del_gridlines();
   // Only the drawing is printed: marks shown on the sheet (the page frame, a finding's mark) go.
   ed_.canvas->remove("!vemmo");
   box_fill("white", defbx, chgbx, keep_colours);
@@ -90,7 +90,7 @@ bool SvgOutput::with_print_form(bool keep_colours, const std::function<void()>& 
   }
 
   ed_.canvas->remove("all");
-  ed_.grid->gridlines();
+  ed_.feature<Grid>()->gridlines();
   std::vector<RegistryEntry> restored;
   if (snapshot) {
     try {
@@ -128,11 +128,11 @@ std::optional<std::string> SvgOutput::svgout(const std::string& spsvgname, bool 
   }
   std::string name = spsvgname;
   if (name.empty()) {
-    const std::string& doc_file = ed_.files ? ed_.files->filepathname() : std::string();
+    const std::string& doc_file = ed_.feature<DocFiles>() ? ed_.feature<DocFiles>()->filepathname() : std::string();
     name =
         doc_file.empty()
             ? ed_.tk.str({"tk_getSaveFile", "-parent", Editor::root, "-defaultextension", ".svg"})
-            : ed_.files->get_fname_with_fpath(doc_file, ".svg");
+            : ed_.feature<DocFiles>()->get_fname_with_fpath(doc_file, ".svg");
   }
   if (name.empty()) return std::nullopt;
 

@@ -194,12 +194,12 @@ void DocFiles::set_title_for(const std::string& path) {
 // ---- new and open
 
 void DocFiles::clear_sheet() {
-  ed_.grid->del_gridlines();
+  ed_.feature<Grid>()->del_gridlines();
   ed_.canvas->remove("all");
   ed_.doc.xmax = defmax;
   ed_.doc.ymax = defmax;
   ed_.canvas->set_scrollregion(0, 0, defmax, defmax);
-  ed_.grid->gridlines();
+  ed_.feature<Grid>()->gridlines();
 }
 
 bool DocFiles::init_vemmo() {
@@ -319,7 +319,7 @@ void DocFiles::open_loaded(LoadedDocument& d, const std::string& path) {
 }
 
 void DocFiles::put_back(const Previous& p) {
-  ed_.grid->del_gridlines();
+  ed_.feature<Grid>()->del_gridlines();
   ed_.canvas->remove("all");
   auto& reg = ed_.doc.registry;
   reg.clear();
@@ -328,7 +328,7 @@ void DocFiles::put_back(const Previous& p) {
   ed_.doc.xmax = p.xmax;
   ed_.doc.ymax = p.ymax;
   ed_.canvas->set_scrollregion(0, 0, p.xmax, p.ymax);
-  ed_.grid->gridlines();
+  ed_.feature<Grid>()->gridlines();
   if (ed_.doc.tatefont != p.tatefont && set_font_name) set_font_name(p.tatefont);
   ed_.doc.default_box_styles = p.boxstyles;
   ed_.doc.datestyle = p.datestyle;
@@ -383,8 +383,8 @@ void DocFiles::take(const std::string& path, LoadedDocument& d) {
     ed_.doc.xmax = *d.xmax;
     ed_.doc.ymax = *d.ymax;
     ed_.canvas->set_scrollregion(0, 0, ed_.doc.xmax, ed_.doc.ymax);
-    ed_.grid->del_gridlines();
-    ed_.grid->gridlines();
+    ed_.feature<Grid>()->del_gridlines();
+    ed_.feature<Grid>()->gridlines();
   }
 
   if (d.boxstyles) ed_.doc.default_box_styles = *d.boxstyles;

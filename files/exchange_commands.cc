@@ -32,13 +32,13 @@ void ExchangeCommands::write_out(const char* ext, const char* type_name,
     tk::show_info(ed_.tk, "メッセージ", "データがありません");
     return;
   }
-  const std::string doc_file = ed_.files ? ed_.files->filepathname() : std::string();
+  const std::string doc_file = ed_.feature<DocFiles>() ? ed_.feature<DocFiles>()->filepathname() : std::string();
   const std::string types = std::string("{{") + type_name + "} {" + ext + "}} {{すべて} *}";
   const std::string path =
       doc_file.empty()
           ? ed_.tk.str({"tk_getSaveFile", "-parent", Editor::root, "-defaultextension", ext,
                         "-filetypes", types})
-          : ed_.files->get_fname_with_fpath(doc_file, ext);
+          : ed_.feature<DocFiles>()->get_fname_with_fpath(doc_file, ext);
   if (path.empty()) return;
   try {
     WatchCursor busy(ed_.tk);
@@ -56,7 +56,7 @@ void ExchangeCommands::csv_out() { write_out(".csv", "CSV", persons_csv); }
 void ExchangeCommands::gedcom_out() { write_out(".ged", "GEDCOM", gedcom); }
 
 void ExchangeCommands::json_in() {
-  if (!ed_.files) return;
+  if (!ed_.feature<DocFiles>()) return;
   const std::string path =
       ed_.tk.str({"tk_getOpenFile", "-parent", Editor::root, "-filetypes",
                   "{{JSON} {.json}} {{すべて} *}"});
@@ -76,7 +76,7 @@ void ExchangeCommands::json_in() {
     return;
   }
   // Not a document file: it opens without a name, to be saved where the user says.
-  ed_.files->open_loaded(d, "");
+  ed_.feature<DocFiles>()->open_loaded(d, "");
 }
 
 }  // namespace vemmo

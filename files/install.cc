@@ -10,7 +10,9 @@
 namespace vemmo {
 
 void install_files(Editor& ed) {
-  ed.files = std::make_shared<DocFiles>(ed);
+  ed.set_feature(std::make_shared<DocFiles>(ed));
+  ed.events.open_requested.on(
+      [&ed](const std::string& path) { ed.feature<DocFiles>()->open_file(path); });
   auto& t = ed.ops;
   const char* m = Editor::file_menu;
   t.add({.name = "init_vemmo",
@@ -19,21 +21,21 @@ void install_files(Editor& ed) {
          .order = 10,
          .accelerator = "Ctrl+N",
          .keys = {"<Control-Key-n>", "<Control-Key-N>"},
-         .action = [&ed] { ed.files->init_vemmo(); }});
+         .action = [&ed] { ed.feature<DocFiles>()->init_vemmo(); }});
   t.add({.name = "loadfrom",
          .menu = m,
          .label = "開く",
          .order = 20,
          .accelerator = "Ctrl+O",
          .keys = {"<Control-Key-o>", "<Control-Key-O>"},
-         .action = [&ed] { ed.files->loadfrom(); }});
+         .action = [&ed] { ed.feature<DocFiles>()->loadfrom(); }});
   t.add({.name = "saveover",
          .menu = m,
          .label = "上書き保存",
          .order = 30,
          .accelerator = "Ctrl+S",
          .keys = {"<Control-Key-s>", "<Control-Key-S>"},
-         .action = [&ed] { ed.files->saveover(); }});
+         .action = [&ed] { ed.feature<DocFiles>()->saveover(); }});
   // With Caps Lock the plain shortcuts arrive as capitals; Shift+Ctrl+S is Save As.
   t.add({.name = "saveas",
          .menu = m,
@@ -41,7 +43,7 @@ void install_files(Editor& ed) {
          .order = 40,
          .accelerator = "Ctrl+Shift+S",
          .keys = {"<Control-Shift-Key-S>"},
-         .action = [&ed] { ed.files->saveas(); }});
+         .action = [&ed] { ed.feature<DocFiles>()->saveas(); }});
 
   // Data in and out: JSON, CSV of persons, GEDCOM.
   auto exchange = std::make_shared<ExchangeCommands>(ed);

@@ -14,17 +14,17 @@
 namespace vemmo {
 
 DisplayFont::DisplayFont(Editor& ed) : ed_(ed) {
-  if (ed_.files) {
-    ed_.files->is_font_insystem = [this](const std::string& f) {
+  if (ed_.feature<DocFiles>()) {
+    ed_.feature<DocFiles>()->is_font_insystem = [this](const std::string& f) {
       return is_font_insystem(ed_.tk, f);
     };
-    ed_.files->set_font_name = [this](const std::string& f) {
+    ed_.feature<DocFiles>()->set_font_name = [this](const std::string& f) {
       set_font_name(f);
       setfntmenulabel();
     };
   }
-  if (ed_.undo)
-    ed_.undo->on("CHGDSPFONT", "ALL",
+  if (ed_.feature<Undo>())
+    ed_.feature<Undo>()->on("CHGDSPFONT", "ALL",
                  [this](const UndoRecord& r) { changedispfont_sub(r.data.as_str()); });
 }
 
@@ -95,10 +95,10 @@ void DisplayFont::changedispfont_sub(const std::string& fntname) {
   auto& reg = ed_.doc.registry;
   for (size_t i = 0; i < reg.size(); ++i) {
     auto obj = reg.entries()[i].obj;
-    if (auto* b = dynamic_cast<Vemmo*>(obj.get()); b && ed_.boxes) {
-      ed_.boxes->show_chg_font(*b);
-    } else if (auto* m = dynamic_cast<MemoText*>(obj.get()); m && ed_.memos) {
-      ed_.memos->show_chg_font(*m);
+    if (auto* b = dynamic_cast<Vemmo*>(obj.get()); b && ed_.feature<Boxes>()) {
+      ed_.feature<Boxes>()->show_chg_font(*b);
+    } else if (auto* m = dynamic_cast<MemoText*>(obj.get()); m && ed_.feature<Memos>()) {
+      ed_.feature<Memos>()->show_chg_font(*m);
     }
   }
   if (!ed_.undo_flg()) {

@@ -568,7 +568,7 @@ void Boxes::popdelete() {
 // ---- undo ----
 
 void Boxes::register_undo() {
-  Undo& u = *ed_.undo;
+  Undo& u = *ed_.feature<Undo>();
   auto remove_added = [this](const UndoRecord& r) {
     Absid aid = r.data.as_instance().state.find("absid")->as_int();
     deleteme(ed_.doc.registry.insta<Vemmo>(aid));
@@ -598,7 +598,7 @@ void Boxes::register_undo() {
   u.on("CHG", "BOX", replace);
   u.on("REPLACE", "BOX", replace);
   u.on("MOV", "BOX",
-       [this](const UndoRecord& r) { ed_.undo->replay_drag_entries(r.data.items()); });
+       [this](const UndoRecord& r) { ed_.feature<Undo>()->replay_drag_entries(r.data.items()); });
   u.on_move_entry("BOX", [this](const std::vector<Value>& e) {
     Absid aid = e.at(1).as_int();
     auto& b = ed_.doc.registry.insta<Vemmo>(aid);
@@ -609,7 +609,7 @@ void Boxes::register_undo() {
     if (memo_setcoords)
       for (Absid m : b.memoids) memo_setcoords(m);
   });
-  u.on("DEL", "BOX", [this](const UndoRecord& r) { ed_.undo->restore_deleted(r.data.items()); });
+  u.on("DEL", "BOX", [this](const UndoRecord& r) { ed_.feature<Undo>()->restore_deleted(r.data.items()); });
   u.on_restore("Vemmo", [this](const Value& snap) {
     auto box = Vemmo::from_value(snap);
     ed_.doc.registry.append(box, box->kuid, box->absid);

@@ -11,11 +11,11 @@
 namespace vemmo {
 
 void install_objects(Editor& ed) {
-  ed.boxes = std::make_shared<Boxes>(ed);
-  ed.lines = std::make_shared<Lines>(ed);
-  ed.memos = std::make_shared<Memos>(ed);
-  ed.mode_press["Box"] = [&ed](double x, double y) { ed.boxes->add_vemmo(x, y); };
-  ed.mode_press["Tex"] = [&ed](double x, double y) { ed.memos->add_memotext(x, y); };
+  ed.set_feature(std::make_shared<Boxes>(ed));
+  ed.set_feature(std::make_shared<Lines>(ed));
+  ed.set_feature(std::make_shared<Memos>(ed));
+  ed.mode_press["Box"] = [&ed](double x, double y) { ed.feature<Boxes>()->add_vemmo(x, y); };
+  ed.mode_press["Tex"] = [&ed](double x, double y) { ed.feature<Memos>()->add_memotext(x, y); };
 
   auto& t = ed.ops;
   auto is_standard = [&ed] { return ed.mode() == "Nor"; };
@@ -24,64 +24,64 @@ void install_objects(Editor& ed) {
          .menu = Editor::popup_menu,
          .label = "編集",
          .order = 10,
-         .action = [&ed] { ed.boxes->popedit(); }});
+         .action = [&ed] { ed.feature<Boxes>()->popedit(); }});
   t.add({.name = "popstyle",
          .menu = Editor::popup_menu,
          .label = "スタイル",
          .order = 40,
-         .action = [&ed] { ed.boxes->popstyle(); }});
+         .action = [&ed] { ed.feature<Boxes>()->popstyle(); }});
   t.add({.name = "addboxmemo",
          .menu = Editor::popup_menu,
          .label = "連動メモ追加",
          .group = 1,
          .enabled = is_standard,
-         .action = [&ed] { ed.memos->addboxmemo(); }});
+         .action = [&ed] { ed.feature<Memos>()->addboxmemo(); }});
   t.add({.name = "popdelete",
          .menu = Editor::popup_menu,
          .label = "削除",
          .group = 2,
-         .action = [&ed] { ed.boxes->popdelete(); }});
+         .action = [&ed] { ed.feature<Boxes>()->popdelete(); }});
 
   // The memo menu; the link entry's label says which way it changes the memo.
   t.add({.name = "memoedit",
          .menu = Editor::memo_pop_menu,
          .label = "編集",
          .order = 10,
-         .action = [&ed] { ed.memos->memoedit(); }});
+         .action = [&ed] { ed.feature<Memos>()->memoedit(); }});
   t.add({.name = "memosize",
          .menu = Editor::memo_pop_menu,
          .label = "スタイル",
          .order = 20,
-         .action = [&ed] { ed.memos->memosize(); }});
+         .action = [&ed] { ed.feature<Memos>()->memosize(); }});
   t.add({.name = "chgboxmemo",
          .menu = Editor::memo_pop_menu,
          .label = "連動メモに変更",
          .group = 1,
          .enabled = is_standard,
-         .action = [&ed] { ed.memos->chgboxmemo(); }});
+         .action = [&ed] { ed.feature<Memos>()->chgboxmemo(); }});
   t.add({.name = "memodelete",
          .menu = Editor::memo_pop_menu,
          .label = "削除",
          .group = 2,
-         .action = [&ed] { ed.memos->memodelete(); }});
+         .action = [&ed] { ed.feature<Memos>()->memodelete(); }});
 
   // The line menu.
   t.add({.name = "linestyle",
          .menu = Editor::line_pop_menu,
          .label = "スタイル",
-         .action = [&ed] { ed.lines->linestyle(); }});
+         .action = [&ed] { ed.feature<Lines>()->linestyle(); }});
   // One check entry serves both kinds of line; it is relabelled as the menu is posted.
   t.add({.name = "linemark",
          .menu = Editor::line_pop_menu,
          .label = "離婚の印",
          .order = 10,
          .variable = Editor::line_mark_var,
-         .action = [&ed] { ed.lines->linemark(); }});
+         .action = [&ed] { ed.feature<Lines>()->linemark(); }});
   t.add({.name = "linedelete",
          .menu = Editor::line_pop_menu,
          .label = "削除",
          .group = 1,
-         .action = [&ed] { ed.lines->linedelete(); }});
+         .action = [&ed] { ed.feature<Lines>()->linedelete(); }});
 }
 
 }  // namespace vemmo

@@ -125,10 +125,10 @@ Lines::Lines(Editor& ed) : ed_(ed) {
                           }),
                           "line_popup");
 
-  if (ed_.boxes) {
-    ed_.boxes->idcoords = [this](Vemmo& b) { idcoords(b); };
-    ed_.boxes->withlines = [this](Vemmo& b) { return withlines(b); };
-    ed_.boxes->delline_sub = [this](Absid aid) {
+  if (ed_.feature<Boxes>()) {
+    ed_.feature<Boxes>()->idcoords = [this](Vemmo& b) { idcoords(b); };
+    ed_.feature<Boxes>()->withlines = [this](Vemmo& b) { return withlines(b); };
+    ed_.feature<Boxes>()->delline_sub = [this](Absid aid) {
       auto l = find(aid);
       return l ? delline_sub(*l) : std::vector<Value>{};
     };
@@ -142,12 +142,12 @@ Lines::Lines(Editor& ed) : ed_(ed) {
 }
 
 Lines::~Lines() {
-  if (ed_.boxes) {
-    ed_.boxes->idcoords = nullptr;
-    ed_.boxes->withlines = nullptr;
-    ed_.boxes->delline_sub = nullptr;
+  if (ed_.feature<Boxes>()) {
+    ed_.feature<Boxes>()->idcoords = nullptr;
+    ed_.feature<Boxes>()->withlines = nullptr;
+    ed_.feature<Boxes>()->delline_sub = nullptr;
   }
-  if (ed_.undo) ed_.undo->line_route_set = nullptr;
+  if (ed_.feature<Undo>()) ed_.feature<Undo>()->line_route_set = nullptr;
   for (const auto* c : {&press_cmd_, &motion_cmd_, &release_cmd_, &popup_cmd_})
     ed_.tk.delete_command(*c);
 }
@@ -550,7 +550,7 @@ void Lines::restore_deleted_line(const Value& snap) {
 }
 
 void Lines::register_undo() {
-  Undo& u = *ed_.undo;
+  Undo& u = *ed_.feature<Undo>();
   u.on("ADD", "LINE", [this](const UndoRecord& r) {
     Absid aid = r.data.as_instance().state.find("absid")->as_int();
     delline_sub(ed_.doc.registry.insta<Setsuzoku>(aid));
@@ -568,7 +568,7 @@ void Lines::register_undo() {
     for (const auto& e : r.data.items())
       set_route(e.items().at(0).as_int(), route_of(e.items().at(1)));
   });
-  u.on("DEL", "LINE", [this](const UndoRecord& r) { ed_.undo->restore_deleted(r.data.items()); });
+  u.on("DEL", "LINE", [this](const UndoRecord& r) { ed_.feature<Undo>()->restore_deleted(r.data.items()); });
   u.on_move_entry("LINE", [this](const std::vector<Value>& e) {
     set_route(e.at(1).as_int(), route_of(e.at(2)));
   });

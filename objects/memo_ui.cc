@@ -98,13 +98,13 @@ Memos::Memos(Editor& ed) : ed_(ed) {
                           }),
                           "memo_popup");
 
-  if (ed_.boxes) {
-    ed_.boxes->takeboxmemo = [this](Vemmo& b, double, double) { takeboxmemo(b); };
-    ed_.boxes->delete_memo = [this](Absid aid) -> std::optional<Value> {
+  if (ed_.feature<Boxes>()) {
+    ed_.feature<Boxes>()->takeboxmemo = [this](Vemmo& b, double, double) { takeboxmemo(b); };
+    ed_.feature<Boxes>()->delete_memo = [this](Absid aid) -> std::optional<Value> {
       auto m = find(aid);
       return m ? deleteme(*m) : std::nullopt;
     };
-    ed_.boxes->memo_setcoords = [this](Absid aid) {
+    ed_.feature<Boxes>()->memo_setcoords = [this](Absid aid) {
       if (auto m = find(aid)) setcoords(*m);
     };
   }
@@ -123,10 +123,10 @@ Memos::Memos(Editor& ed) : ed_(ed) {
 
 Memos::~Memos() {
   if (boxmemo_bind_) ed_.canvas_press.remove(boxmemo_bind_);
-  if (ed_.boxes) {
-    ed_.boxes->takeboxmemo = nullptr;
-    ed_.boxes->delete_memo = nullptr;
-    ed_.boxes->memo_setcoords = nullptr;
+  if (ed_.feature<Boxes>()) {
+    ed_.feature<Boxes>()->takeboxmemo = nullptr;
+    ed_.feature<Boxes>()->delete_memo = nullptr;
+    ed_.feature<Boxes>()->memo_setcoords = nullptr;
   }
   for (const auto* c : {&enter_cmd_, &leave_cmd_, &press_cmd_, &motion_cmd_, &release_cmd_,
                         &double_cmd_, &popup_cmd_})
@@ -145,8 +145,8 @@ std::shared_ptr<MemoText> Memos::target_memo() {
 }
 
 std::shared_ptr<Vemmo> Memos::target_box() {
-  if (!ed_.cur_insta || ed_.cur_insta->type != "box" || !ed_.boxes) return nullptr;
-  return ed_.boxes->find(ed_.cur_insta->absid);
+  if (!ed_.cur_insta || ed_.cur_insta->type != "box" || !ed_.feature<Boxes>()) return nullptr;
+  return ed_.feature<Boxes>()->find(ed_.cur_insta->absid);
 }
 
 void Memos::fill(const MemoText& m, const std::string& color) {
@@ -185,8 +185,8 @@ std::shared_ptr<MemoText> Memos::make_memo(double mx, double my, std::optional<A
     m->absid = ed_.doc.registry.getabsid();
     memo_show(*m);
     set_tag_bind(*m);
-    if (boxid && ed_.boxes)
-      if (auto b = ed_.boxes->find(*boxid)) add_once(b->memoids, m->absid);
+    if (boxid && ed_.feature<Boxes>())
+      if (auto b = ed_.feature<Boxes>()->find(*boxid)) add_once(b->memoids, m->absid);
   }
   return m;
 }
@@ -316,8 +316,8 @@ std::optional<Value> Memos::deleteme(MemoText& m) {
   auto keep = find(m.absid);  // the registry may hold the last reference to the memo
   std::optional<Value> snap;
   if (!ed_.undo_flg()) snap = snapshot(m);
-  if (m.boxid && ed_.boxes)
-    if (auto b = ed_.boxes->find(*m.boxid)) remove_id(b->memoids, m.absid);
+  if (m.boxid && ed_.feature<Boxes>())
+    if (auto b = ed_.feature<Boxes>()->find(*m.boxid)) remove_id(b->memoids, m.absid);
   ed_.canvas->remove(memo_tag(m.absid));
   m.text_items.clear();
   ed_.doc.registry.remove(m.absid);
@@ -499,7 +499,7 @@ void Memos::restore_deleted_memo(const Value& snap) {
 }
 
 void Memos::register_undo() {
-  Undo& u = *ed_.undo;
+  Undo& u = *ed_.feature<Undo>();
   u.on("ADD", "MEMO", [this](const UndoRecord& r) {
     deleteme(ed_.doc.registry.insta<MemoText>(absid_of(r.data)));
   });

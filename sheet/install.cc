@@ -12,8 +12,8 @@ namespace vemmo {
 
 void install_sheet(Editor& ed) {
   ed.events.sheet_built.on([&ed] {
-    ed.grid = std::make_shared<Grid>(ed);
-    ed.grid->gridlines();
+    ed.set_feature(std::make_shared<Grid>(ed));
+    ed.feature<Grid>()->gridlines();
   });
 
   auto& t = ed.ops;

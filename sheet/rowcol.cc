@@ -142,7 +142,7 @@ std::vector<Value> RowCol::onerowcolumninsdel(const std::string& roworclm,
   read_scene(in);
   const ShiftPlan plan = plan_shift(in);
 
-  Undo& u = *ed_.undo;
+  Undo& u = *ed_.feature<Undo>();
   ed_.canvas->move_items(items_to_move(in), plan.dx, plan.dy);
   // Every moved object's stored position follows its items; then the re-routed lines, enclosed
   // ones included, take their new routes.
@@ -177,16 +177,16 @@ void RowCol::onercrmv(const std::string& kind) {
   // The memos go first, then the boxes with what hangs on them.
   for (Absid aid : del.memolist) {
     auto* e = reg.find(aid);
-    if (!e || e->obj->type != "memo" || !ed_.memos) continue;  // gone with an earlier one
+    if (!e || e->obj->type != "memo" || !ed_.feature<Memos>()) continue;  // gone with an earlier one
     auto keep = e->obj;
-    if (auto snap = ed_.memos->deleteme(dynamic_cast<MemoText&>(*keep)))
+    if (auto snap = ed_.feature<Memos>()->deleteme(dynamic_cast<MemoText&>(*keep)))
       items.push_back(List{{Value("DEL"), Value("MEMO"), std::move(*snap)}});
   }
   for (Absid aid : del.boxlist) {
     auto* e = reg.find(aid);
     if (!e) continue;  // gone with an earlier box
     auto keep = e->obj;
-    auto snaps = ed_.boxes->deleteme(dynamic_cast<Vemmo&>(*keep));
+    auto snaps = ed_.feature<Boxes>()->deleteme(dynamic_cast<Vemmo&>(*keep));
     items.push_back(List{{Value("DEL"), Value("BOX"), List{std::move(snaps)}}});
   }
   MoveLists lists = get_mvobjslist(kind, g);

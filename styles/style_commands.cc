@@ -11,18 +11,18 @@
 namespace vemmo {
 
 BoxStyles::BoxStyles(Editor& ed) : ed_(ed) {
-  if (!ed_.undo) return;
-  ed_.undo->on("CHGBOXDEF", "ALL", [this](const UndoRecord& r) {
+  if (!ed_.feature<Undo>()) return;
+  ed_.feature<Undo>()->on("CHGBOXDEF", "ALL", [this](const UndoRecord& r) {
     ed_.doc.default_box_styles = box_style_from_value(r.data);
     tk::show_info(ed_.tk, "Undo情報", "Boxスタイル既定値の変更を\n取り消しました。");
   });
-  ed_.undo->on("CHGSTYLEALL", "ALL", [this](const UndoRecord& r) {
+  ed_.feature<Undo>()->on("CHGSTYLEALL", "ALL", [this](const UndoRecord& r) {
     ed_.canvas->remove("box");
     auto& reg = ed_.doc.registry;
     for (const auto& snap : r.data.items()) {
       auto restored = Vemmo::from_value(snap);
       reg.entries()[reg.vemmo_idx(restored->absid)].obj = restored;
-      ed_.boxes->redraw(*restored);
+      ed_.feature<Boxes>()->redraw(*restored);
     }
   });
 }
@@ -42,9 +42,9 @@ void BoxStyles::box_style_all() {
   for (const auto& e : ed_.doc.registry.entries())
     if (auto b = std::dynamic_pointer_cast<Vemmo>(e.obj)) boxes.push_back(b);
   List snapshot;
-  for (const auto& b : boxes) snapshot.items.push_back(ed_.boxes->snapshot(*b));
+  for (const auto& b : boxes) snapshot.items.push_back(ed_.feature<Boxes>()->snapshot(*b));
   ed_.undolist.push({"CHGSTYLEALL", "ALL", std::move(snapshot)});
-  for (const auto& b : boxes) ed_.boxes->set_style(*b, *boxlookslist);
+  for (const auto& b : boxes) ed_.feature<Boxes>()->set_style(*b, *boxlookslist);
   ed_.set_modified();
 }
 

@@ -57,9 +57,9 @@ TEST_F(GridTest, LinesAtTheSheetEdgeAreLeftOut) {
   // A sheet whose size ends exactly on a line's coordinate gets no line there.
   ed().doc.xmax = 1950;
   ed().doc.ymax = 1890;
-  ed().grid->del_gridlines();
+  ed().feature<Grid>()->del_gridlines();
   EXPECT_TRUE(with("gridline").empty());
-  ed().grid->gridlines();
+  ed().feature<Grid>()->gridlines();
   EXPECT_EQ(with("upper").size(), 8u);
   EXPECT_EQ(with("left").size(), 14u);
   EXPECT_EQ(with("gridline").size(), 8u + 8u + 14u + 13u);

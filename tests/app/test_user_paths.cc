@@ -37,7 +37,7 @@ class UserPathTest : public EditorTest {
   std::shared_ptr<Vemmo> undoable_box(int col, int row) {
     auto b =
         place_box(cell_of(col, row), std::array<std::string, 5>{"長男", "山田一郎", "", "", ""});
-    ed().undolist.push({"ADD", "BOX", ed().boxes->snapshot(*b)});
+    ed().undolist.push({"ADD", "BOX", ed().feature<Boxes>()->snapshot(*b)});
     return b;
   }
   void pick_for_line(const Vemmo& b) {
@@ -229,7 +229,7 @@ TEST_F(UserPathTest, ALineEndThatWentAwayIsDroppedQuietly) {
   auto a = undoable_box(1, 1);
   auto b = place_box(cell_of(3, 1));
   pick_for_line(*a);
-  ed().undo->undo();  // removes the picked box behind the line mode's back
+  ed().feature<Undo>()->undo();  // removes the picked box behind the line mode's back
   click(b->kukei[0] + 10, b->kukei[1] + 10);
   EXPECT_TRUE(background_errors.empty());
   EXPECT_EQ(tk().integer({"winfo", "exists", "."}), 1);
@@ -246,8 +246,8 @@ TEST_F(UserPathTest, ThePressThatLinksAMemoDoesNotDragTheBox) {
   m->empty = false;
   m->set_font_size_style(ed().doc.tatefont);
   m->absid = ed().doc.registry.getabsid();
-  ed().memos->memo_show(*m);
-  ed().memos->set_tag_bind(*m);
+  ed().feature<Memos>()->memo_show(*m);
+  ed().feature<Memos>()->set_tag_bind(*m);
   ed().doc.registry.append(m, 0, m->absid);
   // A drag of the box earlier leaves its press position behind.
   press(b->kukei[0] + 10, b->kukei[1] + 10);
@@ -271,7 +271,7 @@ TEST_F(UserPathTest, NewEndsEveryWaitingState) {
   start_box_memo(a);
   ed().ops.at("init_vemmo")();
   EXPECT_FALSE(ed().boxmemo_flg);
-  EXPECT_FALSE(ed().memos->boxmemo_func);
+  EXPECT_FALSE(ed().feature<Memos>()->boxmemo_func);
   EXPECT_FALSE(ed().cur_insta);
   EXPECT_EQ(ed().canvas_press.size(), 0u);
 
@@ -284,12 +284,12 @@ TEST_F(UserPathTest, NewEndsEveryWaitingState) {
 TEST_F(UserPathTest, UndoingAStyleChangeKeepsTheBoxUnderItsMemo) {
   start();
   auto b = place_box(cell_of(1, 1), std::array<std::string, 5>{"長男", "一郎", "", "", ""});
-  Value before = ed().boxes->snapshot(*b);
+  Value before = ed().feature<Boxes>()->snapshot(*b);
   // Something drawn over the box later, as a memo is.
   canvas().create_text(b->kukei[0] + 5, b->kukei[1] + 5, {"-text", "メモ", "-tags", "vemmo"});
   const long over = canvas().find_all().back();
   ed().undolist.push({"CHG", "BOX", before});
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   auto all = canvas().find_all();
   auto pos = [&](long id) { return std::find(all.begin(), all.end(), id) - all.begin(); };
   const long rect = ed().doc.registry.find(b->absid)->cid;

@@ -57,7 +57,7 @@ class ClipboardTest : public EditorTest {
     EditorTest::TearDown();
   }
 
-  std::shared_ptr<Vemmo> box(Absid aid) { return ed().boxes->find(aid); }
+  std::shared_ptr<Vemmo> box(Absid aid) { return ed().feature<Boxes>()->find(aid); }
   static Rect rect_of(const Vemmo& b) { return {b.kukei[0], b.kukei[1], b.kukei[2], b.kukei[3]}; }
   // A registered memo with its texts drawn, its first column at (x, y).
   std::shared_ptr<MemoText> place_memo(double x, double y, const std::string& text) {
@@ -68,8 +68,8 @@ class ClipboardTest : public EditorTest {
     m->empty = false;
     m->set_font_size_style(ed().doc.tatefont);
     m->absid = ed().doc.registry.getabsid();
-    ed().memos->memo_show(*m);
-    ed().memos->set_tag_bind(*m);
+    ed().feature<Memos>()->memo_show(*m);
+    ed().feature<Memos>()->set_tag_bind(*m);
     ed().doc.registry.append(m, 0, m->absid);
     update();
     return m;
@@ -79,7 +79,7 @@ class ClipboardTest : public EditorTest {
   std::shared_ptr<Vemmo> styled_box(const Cell& cell, const Texts& t, const BoxStyleRecord& style) {
     auto b = place_box(cell, t);
     b->style_from(style);
-    ed().boxes->show_chg_style(*b);
+    ed().feature<Boxes>()->show_chg_style(*b);
     update();
     return b;
   }
@@ -232,7 +232,7 @@ TEST_F(ClipboardTest, ThreeModesOntoABoxAndIntoAFreeCellEachUndoneInOneStep) {
   a = box(a->absid);
   EXPECT_EQ(a->name, "別の名前");
   a->bg_color = "white";
-  ed().boxes->show_chg_style(*a);
+  ed().feature<Boxes>()->show_chg_style(*a);
   // A new box takes the default style of the moment of the paste.
   ed().doc.default_box_styles.colors[6] = "#ccffcc";
   const BoxStyleRecord defaults = ed().doc.default_box_styles;
@@ -289,7 +289,7 @@ TEST_F(ClipboardTest, ThreeModesOntoABoxAndIntoAFreeCellEachUndoneInOneStep) {
     EXPECT_EQ(stack().top().target, "BOX");
     EXPECT_TRUE(ed().is_modified());
 
-    ed().undo->undo();
+    ed().feature<Undo>()->undo();
     EXPECT_EQ(stack().size(), records);
     if (c.onto_box) {
       auto restored = box(target->absid);
@@ -379,13 +379,13 @@ TEST_F(ClipboardTest, NewAndOpenEmptyTheClipboard) {
   };
   const std::string file = dir / "家系図.sav";
   const Case cases[] = {
-      {"New", [&] { ASSERT_TRUE(ed().files->init_vemmo()); }},
-      {"Open", [&] { ed().files->open_file(file); }},
+      {"New", [&] { ASSERT_TRUE(ed().feature<DocFiles>()->init_vemmo()); }},
+      {"Open", [&] { ed().feature<DocFiles>()->open_file(file); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     auto a = place_box(cell_of(0, 0), Texts{"", "太郎", "", "", ""});
-    ASSERT_TRUE(ed().files->saveto(file));
+    ASSERT_TRUE(ed().feature<DocFiles>()->saveto(file));
     box_menu(*a);
     choose(Editor::popup_menu, "コピー");
     ASSERT_TRUE(ed().enable_paste);
@@ -397,7 +397,7 @@ TEST_F(ClipboardTest, NewAndOpenEmptyTheClipboard) {
     ASSERT_EQ(right_click(cell_of(2, 0)[0] + 40, 120),
               std::vector<std::string>{Editor::paste_menu});
     EXPECT_EQ(state(Editor::paste_menu, "貼り付け"), "disabled");
-    ASSERT_TRUE(ed().files->init_vemmo());
+    ASSERT_TRUE(ed().feature<DocFiles>()->init_vemmo());
   }
 }
 
@@ -414,8 +414,8 @@ TEST_F(ClipboardTest, UndoingAPasteOntoABoxKeepsWhatLayOverItOnTop) {
   m->absid = ed().doc.registry.getabsid();
   m->boxid = b->absid;
   b->memoids.push_back(m->absid);
-  ed().memos->memo_show(*m);
-  ed().memos->set_tag_bind(*m);
+  ed().feature<Memos>()->memo_show(*m);
+  ed().feature<Memos>()->set_tag_bind(*m);
   ed().doc.registry.append(m, 0, m->absid);
   update();
   // Items over the box's area from the lowest to the highest.
@@ -433,7 +433,7 @@ TEST_F(ClipboardTest, UndoingAPasteOntoABoxKeepsWhatLayOverItOnTop) {
   choose(Editor::popup_menu, "コピー");
   box_menu(*b);
   choose(kBoxPaste, label_of(with_style));
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(order(), before);
 }
 
@@ -464,12 +464,12 @@ TEST_F(ClipboardTest, DeletingFromTheBoxMenuTakesMemoAndLinesAndOneUndoBringsThe
   m->absid = ed().doc.registry.getabsid();
   m->boxid = x->absid;
   x->memoids.push_back(m->absid);
-  ed().memos->memo_show(*m);
-  ed().memos->set_tag_bind(*m);
+  ed().feature<Memos>()->memo_show(*m);
+  ed().feature<Memos>()->set_tag_bind(*m);
   ed().doc.registry.append(m, 0, m->absid);
   update();
   ASSERT_EQ(ed().doc.registry.size(), 6u);
-  const auto marriage_route = canvas().coords(std::to_string(ed().lines->find(marriage)->lineid));
+  const auto marriage_route = canvas().coords(std::to_string(ed().feature<Lines>()->find(marriage)->lineid));
   const auto memo_items = canvas().find_withtag(std::to_string(m->absid) + "memo").size();
   const size_t records = stack().size();
 
@@ -482,7 +482,7 @@ TEST_F(ClipboardTest, DeletingFromTheBoxMenuTakesMemoAndLinesAndOneUndoBringsThe
   EXPECT_EQ(stack().top().op, "DEL");
   EXPECT_EQ(stack().top().data.items().size(), 4u);
 
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(ed().doc.registry.size(), 6u);
   auto rx = box(x->absid);
   ASSERT_TRUE(rx);
@@ -492,11 +492,11 @@ TEST_F(ClipboardTest, DeletingFromTheBoxMenuTakesMemoAndLinesAndOneUndoBringsThe
   EXPECT_EQ(lines, (std::vector<Absid>{marriage, child_line}));
   EXPECT_EQ(w->lineids, std::vector<Absid>{marriage});
   EXPECT_EQ(c->lineids, std::vector<Absid>{child_line});
-  ASSERT_TRUE(ed().lines->find(marriage));
-  ASSERT_TRUE(ed().lines->find(child_line));
-  EXPECT_EQ(canvas().coords(std::to_string(ed().lines->find(marriage)->lineid)), marriage_route);
+  ASSERT_TRUE(ed().feature<Lines>()->find(marriage));
+  ASSERT_TRUE(ed().feature<Lines>()->find(child_line));
+  EXPECT_EQ(canvas().coords(std::to_string(ed().feature<Lines>()->find(marriage)->lineid)), marriage_route);
   EXPECT_EQ(canvas().find_withtag(std::to_string(m->absid) + "memo").size(), memo_items);
-  EXPECT_EQ(ed().memos->find(m->absid)->boxid, x->absid);
+  EXPECT_EQ(ed().feature<Memos>()->find(m->absid)->boxid, x->absid);
   EXPECT_EQ(stack().size(), records);
 }
 
@@ -582,8 +582,8 @@ TEST_F(RealInputTest, EmptyCellMenuOpensOnlyOverAFreeCellAwayFromObjects) {
   m->empty = false;
   m->set_font_size_style(ed().doc.tatefont);
   m->absid = ed().doc.registry.getabsid();
-  ed().memos->memo_show(*m);
-  ed().memos->set_tag_bind(*m);
+  ed().feature<Memos>()->memo_show(*m);
+  ed().feature<Memos>()->set_tag_bind(*m);
   ed().doc.registry.append(m, 0, m->absid);
   update();
   auto memo_box = canvas().bbox(std::to_string(m->absid) + "memo");
@@ -661,7 +661,7 @@ TEST_F(RealInputTest, OnAScrolledSheetTheMenusActWhereThePointerIs) {
   choose(Editor::popup_menu, "コピー");
   auto box = place_box(cell_of(6, 3));
   auto husband = place_box(cell_of(8, 4)), wife = place_box(cell_of(9, 4));
-  auto marriage = ed().lines->make_line(
+  auto marriage = ed().feature<Lines>()->make_line(
       "fuhu", calclinecoords("fuhu", LineTarget::box(husband->absid, rect_of(*husband)),
                              LineTarget::box(wife->absid, rect_of(*wife))));
   marriage->frtoids = {husband->absid, wife->absid};

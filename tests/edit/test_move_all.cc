@@ -39,7 +39,7 @@ class MoveAllTest : public SheetTest {
       return std::find(t.begin(), t.end(), "gridline") != t.end();
     });
   }
-  size_t row_lines() { return ed().grid->interactive().size(); }
+  size_t row_lines() { return ed().feature<Grid>()->interactive().size(); }
 };
 
 TEST_F(MoveAllTest, MovesEverythingByWholeCellsAndUndoMovesItBack) {
@@ -136,7 +136,7 @@ TEST_F(MoveAllTest, OnlyTheDirectionsThatMoveAreChecked) {
       undo();
       EXPECT_EQ(picture(), before);
     }
-    ed().memos->deleteme(obj<MemoText>(m->absid));
+    ed().feature<Memos>()->deleteme(obj<MemoText>(m->absid));
     ed().undolist.clear();
   }
 }

@@ -72,7 +72,7 @@ class RedoTest : public testing::EditorTest {
   Value document() { return without_canvas_ids(Redo(ed()).capture()); }
   std::shared_ptr<Vemmo> box_with_record(int col, int row) {
     auto b = place_box(cell_of(col, row), std::array<std::string, 5>{"長男", "山田一郎", "", "", ""});
-    ed().undolist.push({"ADD", "BOX", ed().boxes->snapshot(*b)});
+    ed().undolist.push({"ADD", "BOX", ed().feature<Boxes>()->snapshot(*b)});
     return b;
   }
   std::string entry_state(const std::string& label) {

@@ -106,7 +106,7 @@ TEST_F(UnifyDatesTest, AFamilyInSeirekiBecomesWarekiInDaijiThroughTheMenuAndUndo
 
   // The setting is saved with the document and proposed the next time.
   TempDir dir;
-  ASSERT_TRUE(ed().files->saveto(dir / "family.sav"));
+  ASSERT_TRUE(ed().feature<DocFiles>()->saveto(dir / "family.sav"));
   EXPECT_EQ(read_document(dir / "family.sav").datestyle, ed().doc.datestyle);
   drive_dialog(DateUnify::kTitle, [this](const std::string& top) {
     EXPECT_EQ(tk().get_var(tk().str({top + ".body.num.daiji", "cget", "-variable"}).c_str()),
@@ -155,9 +155,9 @@ TEST_F(UnifyDatesTest, TheStyleComesWithAnOpenedDocumentAndGoesWithNew) {
   DocumentSettings s;
   s.datestyle = wareki::DateStyle{wareki::Calendar::kSeireki, wareki::Numerals::kKanji};
   write_document(dir / "a.sav", {}, s);
-  ed().files->open_file(dir / "a.sav");
+  ed().feature<DocFiles>()->open_file(dir / "a.sav");
   EXPECT_EQ(ed().doc.datestyle, s.datestyle);
-  ASSERT_TRUE(ed().files->init_vemmo());
+  ASSERT_TRUE(ed().feature<DocFiles>()->init_vemmo());
   EXPECT_FALSE(ed().doc.datestyle);
 }
 

@@ -86,7 +86,7 @@ class A4OutputTest : public testing::DialogTest {
   }
   void open_sample() {
     write_document(dir_ / "a.sav", testing::sample_entries(), testing::sample_settings());
-    ed().files->open_file(dir_ / "a.sav");
+    ed().feature<DocFiles>()->open_file(dir_ / "a.sav");
     update();
   }
   // Boxes with names and dates down the given rows of columns 0 and 1.

@@ -73,7 +73,7 @@ class PrintOutputTest : public testing::DialogTest {
   }
   void open_sample() {
     write_document(dir_ / "a.sav", testing::sample_entries(), testing::sample_settings());
-    ed().files->open_file(dir_ / "a.sav");
+    ed().feature<DocFiles>()->open_file(dir_ / "a.sav");
     update();
   }
   // Answers the next file dialog with a name, or cancels it for "" (message boxes before it
@@ -496,7 +496,7 @@ TEST_F(BatchExportTest, SvgIsWhatTheEditorWrites) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "");
     // The same document exported from the editor, answering the question the same way.
-    ed().files->open_file(sav);
+    ed().feature<DocFiles>()->open_file(sav);
     const std::string theirs = dir_ / "editor.svg";
     answer_next_dialog([this, keep](const std::string& top) {
       tk().call({top + (keep ? ".no" : ".yes"), "invoke"});
@@ -598,7 +598,7 @@ TEST_F(BatchExportTest, PastedControlCharactersGiveWellFormedOutputs) {
   EXPECT_NE(text.find(">妻</text>"), std::string::npos);
   auto a4 = doc({"a4pdf", sav, dir_ / "pasted.pdf"});
   EXPECT_EQ(a4.status, 0) << a4.out << a4.err;
-  ed().files->open_file(sav);
+  ed().feature<DocFiles>()->open_file(sav);
   const auto* box = dynamic_cast<const Vemmo*>(ed().doc.registry.find(1)->obj.get());
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->zoku, pasted);

@@ -46,7 +46,7 @@ class SvgOutputTest : public testing::EditorTest {
   }
   void open_sample() {
     write_document(dir_ / "a.sav", testing::sample_entries(), testing::sample_settings());
-    ed().files->open_file(dir_ / "a.sav");
+    ed().feature<DocFiles>()->open_file(dir_ / "a.sav");
     update();
   }
   // Everything the canvas shows, in stacking order: type, coordinates and every option.

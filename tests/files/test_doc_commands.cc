@@ -74,7 +74,7 @@ class DocFilesTest : public testing::EditorTest {
     files().backups().program_folder = dir_;
     files().backups().user_folder = [] { return std::string(); };
   }
-  DocFiles& files() { return *ed().files; }
+  DocFiles& files() { return *ed().feature<DocFiles>(); }
   std::string path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
   std::string backup_folder() const { return path("vemmo_unsaved"); }
   std::string title() { return tk().str({"wm", "title", "."}); }

@@ -253,8 +253,8 @@ class DisplayFontTest : public DialogTest {
     m->empty = false;
     m->set_font_size_style(ed().doc.tatefont);
     m->absid = ed().doc.registry.getabsid();
-    ed().memos->memo_show(*m);
-    ed().memos->set_tag_bind(*m);
+    ed().feature<Memos>()->memo_show(*m);
+    ed().feature<Memos>()->set_tag_bind(*m);
     ed().doc.registry.append(m, 0, m->absid);
     return m;
   }
@@ -527,11 +527,11 @@ TEST_F(DisplayFontTest, OpenChecksTheDocumentsFamilyUnderAllItsNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
-    ed().files->set_font_name(c.stored);
-    ASSERT_TRUE(ed().files->saveto(cwd_->file("doc.vem")));
-    ed().files->set_font_name("IPA明朝");
+    ed().feature<DocFiles>()->set_font_name(c.stored);
+    ASSERT_TRUE(ed().feature<DocFiles>()->saveto(cwd_->file("doc.vem")));
+    ed().feature<DocFiles>()->set_font_name("IPA明朝");
     BoxAnswers boxes(tk(), {c.answer});
-    ed().files->open_file(cwd_->file("doc.vem"));
+    ed().feature<DocFiles>()->open_file(cwd_->file("doc.vem"));
     update();
     EXPECT_EQ(boxes.seen, std::vector<Seen>{c.seen});
     EXPECT_EQ(ed().doc.tatefont, c.after);

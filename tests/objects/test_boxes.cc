@@ -133,8 +133,8 @@ TEST_F(BoxTest, EmptyTextsMakeTheItemsTheyShould) {
   auto never =
       std::make_shared<Vemmo>(std::vector<double>{190, 50, 270, 200}, ed().doc.default_box_styles);
   never->absid = 99;
-  ed().boxes->mkkukei(*never);
-  ed().boxes->show_vemmo(*never);
+  ed().feature<Boxes>()->mkkukei(*never);
+  ed().feature<Boxes>()->show_vemmo(*never);
   EXPECT_TRUE(texts(*never, "name").empty());
   EXPECT_TRUE(texts(*never, "addr").empty());
 }
@@ -154,7 +154,7 @@ TEST_F(BoxTest, DiagonalsFollowTheirSetting) {
   auto b = place({50, 50, 130, 200});
   for (const auto& c : cases) {
     b->diagline = c.diag;
-    ed().boxes->show_diagline(*b);
+    ed().feature<Boxes>()->show_diagline(*b);
     std::vector<tk::Coords> got;
     for (long id : canvas().find_withtag(std::to_string(b->absid) + "diag")) {
       got.push_back(canvas().coords(id));
@@ -230,8 +230,8 @@ TEST_F(BoxTest, DoubleClickEditsAndRecordsOnlyChanges) {
   EXPECT_TRUE(b->edit_cancel);
   EXPECT_EQ(b->name, "山田太郎");
   // Undo brings back the texts before the last change.
-  ed().undo->undo();
-  auto restored = ed().boxes->find(b->absid);
+  ed().feature<Undo>()->undo();
+  auto restored = ed().feature<Boxes>()->find(b->absid);
   EXPECT_EQ(restored->die, "");
   EXPECT_EQ(restored->zoku, "長男 ");
   EXPECT_EQ(texts(*restored, "die"), std::vector<std::string>{""});
@@ -301,7 +301,7 @@ TEST_F(DragTest, ThreeCellsThenThreeUndosReturnCellByCell) {
   ASSERT_EQ(undo_stack().size(), 3u);
   const tk::Coords expected[] = {{330, 50, 410, 200}, {190, 50, 270, 200}, {50, 50, 130, 200}};
   for (const auto& e : expected) {
-    ed().undo->undo();
+    ed().feature<Undo>()->undo();
     EXPECT_EQ(rect(*b), e);
     EXPECT_EQ(b->kukei, std::vector<double>(e.begin(), e.end()));
     // The texts travel with the rectangle.
@@ -323,8 +323,8 @@ TEST_F(BoxTest, DeleteModeDeletesAndUndoRestores) {
   ASSERT_EQ(undo_stack().size(), 1u);
   EXPECT_EQ(undo_stack().top().op, "DEL");
 
-  ed().undo->undo();
-  auto r = ed().boxes->find(aid);
+  ed().feature<Undo>()->undo();
+  auto r = ed().feature<Boxes>()->find(aid);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->name, "山田\n花子");
   EXPECT_EQ(r->bg_color, "#ffcc00");

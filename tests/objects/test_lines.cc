@@ -180,13 +180,13 @@ TEST_F(LineTest, TwoBoxesMakeTheLineOfTheChosenKind) {
     EXPECT_EQ(l->to_value().as_instance().state.find("keep"), nullptr);
 
     // Undoing the drawing removes the line and its links.
-    ed().undo->undo();
+    ed().feature<Undo>()->undo();
     EXPECT_FALSE(ed().doc.registry.find(l->absid));
     EXPECT_TRUE(canvas().find_withtag("line").empty());
     EXPECT_TRUE(a->lineids.empty());
     EXPECT_TRUE(b->lineids.empty());
-    ed().boxes->deleteme(*a);
-    ed().boxes->deleteme(*b);
+    ed().feature<Boxes>()->deleteme(*a);
+    ed().feature<Boxes>()->deleteme(*b);
   }
   EXPECT_TRUE(ed().is_modified());
 }
@@ -215,7 +215,7 @@ TEST_F(LineTest, PicksFollowTheAllowedPairs) {
   const Coords hung{300, 340, 300, 470, 370, 470, 370, 510};
   EXPECT_EQ(route(*first), hung);
   EXPECT_EQ(fill(c->kuid), c->bg_color);
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   click(285, 341);  // rounds down to 340
   EXPECT_EQ(fill(m->lineid), "orange");
   pick(*c);
@@ -293,7 +293,7 @@ TEST_F(LineTest, MovingTheRightSpouseGathersHungLinesAtTheConnectionPoint) {
           "MOV", "BOX",
           List{{List{{"BOX", f.w->absid, List{{-140.0, 0.0}}}}, List{{"LINE", f.m->absid, rv(m0)}},
                 List{{"LINE", f.l1->absid, rv(l10)}}, List{{"LINE", f.l2->absid, rv(l20)}}}}}));
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(canvas().coords(f.w->kuid), (Coords{330, 280, 410, 430}));
   EXPECT_EQ(route(*f.m), m0);
   EXPECT_EQ(route(*f.l1), l10);
@@ -310,7 +310,7 @@ TEST_F(LineTest, MovingAChildKeepsItsHungLinesStart) {
   EXPECT_EQ(stack().top(), (UndoRecord{"MOV", "BOX",
                                        List{{List{{"BOX", f.c2->absid, List{{-140.0, 0.0}}}},
                                              List{{"LINE", f.l2->absid, rv(l20)}}}}}));
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(route(*f.l2), l20);
 }
 
@@ -329,7 +329,7 @@ TEST_F(LineTest, DraggingAMarriageLineCarriesItsHungStarts) {
   EXPECT_EQ(f.m->keep, std::optional<std::vector<double>>(m0));
   EXPECT_EQ(*f.m->evy, 360);
   EXPECT_FALSE(f.m->drag_flg);
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(route(*f.m), m0);
   EXPECT_EQ(route(*f.l1), l10);
   EXPECT_EQ(route(*f.l2), l20);
@@ -358,8 +358,8 @@ TEST_F(LineTest, AHungStartOffTheLineJumpsToTheConnectionPoint) {
   drag({{170, 150}, {158, 150}});
   EXPECT_EQ(route(*m), (Coords{190, 310, 155, 310, 155, 30, 290, 30, 290, 80, 270, 80}));
   EXPECT_EQ(stack().top(), (UndoRecord{"MOV", "LINE", List{{List{{m->absid, rv(m1)}}}}}));
-  ed().undo->undo();
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(route(*m), m0);
   EXPECT_EQ(route(*l), l0);
 }
@@ -383,7 +383,7 @@ TEST_F(LineTest, SegmentDragSnapsToFivePixels) {
     EXPECT_EQ(route(*f.l1), c.expected);
     ASSERT_EQ(stack().size(), before + 1);
     EXPECT_EQ(stack().top(), (UndoRecord{"MOV", "LINE", List{{List{{f.l1->absid, rv(l0)}}}}}));
-    ed().undo->undo();
+    ed().feature<Undo>()->undo();
     EXPECT_EQ(route(*f.l1), l0);
   }
   // A press without motion changes nothing.
@@ -398,9 +398,9 @@ TEST_F(LineTest, APressBesideEverySegmentStartsNoDrag) {
   const Coords l0 = route(*f.l1);
   // A wide line takes presses farther than 3 pixels from its segments.
   f.l1->line_width = 20;
-  ed().lines->line_iconfig(*f.l1);
+  ed().feature<Lines>()->line_iconfig(*f.l1);
   drag({{300, 400}, {323, 400}});  // arms a drag on this line
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   const size_t records = stack().size();
   drag({{308, 400}, {340, 400}, {345, 420}});
   EXPECT_EQ(route(*f.l1), l0);
@@ -441,10 +441,10 @@ TEST_F(LineTest, DeletingAMarriageLineTakesItsHungLinesInOneRecord) {
     EXPECT_EQ(order, (std::vector<Absid>{hung[0], hung[1], f.m->absid}));
     EXPECT_TRUE(Setsuzoku::from_value(snaps[2])->lineids.empty());
 
-    ed().undo->undo();
-    auto m = ed().lines->find(f.m->absid);
-    auto l1 = ed().lines->find(f.l1->absid);
-    auto l2 = ed().lines->find(f.l2->absid);
+    ed().feature<Undo>()->undo();
+    auto m = ed().feature<Lines>()->find(f.m->absid);
+    auto l1 = ed().feature<Lines>()->find(f.l1->absid);
+    auto l2 = ed().feature<Lines>()->find(f.l2->absid);
     ASSERT_TRUE(m && l1 && l2);
     EXPECT_EQ(route(*m), m0);
     EXPECT_EQ(route(*l1), l10);
@@ -482,12 +482,12 @@ TEST_F(LineTest, ABoxWithItsOwnHungLineDeletesEachLineOnce) {
   EXPECT_EQ(Setsuzoku::from_value(snaps[0])->absid, l->absid);
   EXPECT_EQ(Setsuzoku::from_value(snaps[1])->absid, m->absid);
 
-  ed().undo->undo();
-  auto w2 = ed().boxes->find(w->absid);
+  ed().feature<Undo>()->undo();
+  auto w2 = ed().feature<Boxes>()->find(w->absid);
   ASSERT_TRUE(w2);
   EXPECT_EQ(w2->lineids, (std::vector<Absid>{m->absid, l->absid}));
   EXPECT_EQ(h->lineids, std::vector<Absid>{m->absid});
-  EXPECT_EQ(ed().lines->find(m->absid)->lineids, std::vector<Absid>{l->absid});
+  EXPECT_EQ(ed().feature<Lines>()->find(m->absid)->lineids, std::vector<Absid>{l->absid});
   EXPECT_EQ(canvas().find_withtag("line").size(), 2u);
 }
 
@@ -624,16 +624,16 @@ TEST_F(LineTest, AMarriageLineKeepsItsWidthThroughRedraws) {
     tk().call({top + Setsuzoku_Style_dialog::ok_button, "invoke"});
   });
   // Undoing the dash change redraws the line from its snapshot.
-  ed().undo->undo();
-  auto m = ed().lines->find(f.m->absid);
+  ed().feature<Undo>()->undo();
+  auto m = ed().feature<Lines>()->find(f.m->absid);
   EXPECT_EQ(canvas().itemcget(m->lineid, "-width"), "5.0");
   EXPECT_EQ(canvas().itemcget(m->lineid, "-dash"), "");
   EXPECT_EQ(ed().doc.registry.find(m->absid)->cid, m->lineid);
   // So does the undo of a deletion.
   ed().set_mode("Del");
   click(285, 340);
-  ed().undo->undo();
-  m = ed().lines->find(f.m->absid);
+  ed().feature<Undo>()->undo();
+  m = ed().feature<Lines>()->find(f.m->absid);
   EXPECT_EQ(m->line_width, 5);
   EXPECT_EQ(canvas().itemcget(m->lineid, "-width"), "5.0");
 }
@@ -646,10 +646,10 @@ TEST_F(LineTest, UndoingStyleThenDrawingLeavesNoLine) {
     set_entry(top + Setsuzoku_Style_dialog::width_field, "3");
     tk().call({top + Setsuzoku_Style_dialog::ok_button, "invoke"});
   });
-  EXPECT_EQ(ed().lines->find(m->absid)->line_width, 3);
-  ed().undo->undo();
-  EXPECT_EQ(ed().lines->find(m->absid)->line_width, 2);
-  ed().undo->undo();
+  EXPECT_EQ(ed().feature<Lines>()->find(m->absid)->line_width, 3);
+  ed().feature<Undo>()->undo();
+  EXPECT_EQ(ed().feature<Lines>()->find(m->absid)->line_width, 2);
+  ed().feature<Undo>()->undo();
   EXPECT_TRUE(canvas().find_withtag("line").empty());
   EXPECT_EQ(ed().doc.registry.size(), 2u);
   EXPECT_TRUE(h->lineids.empty());
@@ -706,7 +706,7 @@ class LineMarkTest : public LineTest {
       out.push_back(canvas().coords(id));
     return out;
   }
-  std::shared_ptr<Setsuzoku> line(Absid aid) { return ed().lines->find(aid); }
+  std::shared_ptr<Setsuzoku> line(Absid aid) { return ed().feature<Lines>()->find(aid); }
 
   // The marks stand where the pure geometry puts them on the line's current route.
   void expect_marks_follow(Absid rikon_line, Absid yoshi_line) {
@@ -780,18 +780,18 @@ TEST_F(LineMarkTest, ARealRightClickTogglesEachMarkAndUndoTakesItBack) {
   EXPECT_FALSE(f.m->to_value().as_instance().state.find("rikon"));
   EXPECT_TRUE(canvas().find_withtag(mtag).empty());
 
-  ed().undo->undo();  // the cross comes back
+  ed().feature<Undo>()->undo();  // the cross comes back
   EXPECT_EQ(line(f.m->absid)->rikon, std::optional<int>(1));
   EXPECT_EQ(marks(f.m->absid).size(), 2u);
-  ed().undo->undo();  // the double line comes back
+  ed().feature<Undo>()->undo();  // the double line comes back
   EXPECT_EQ(line(f.l1->absid)->yoshi, std::optional<int>(1));
   EXPECT_EQ(marks(f.l1->absid).size(), 2u);
   EXPECT_EQ(fill(line(f.l1->absid)->lineid), "");
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_FALSE(line(f.l1->absid)->yoshi);
   EXPECT_TRUE(canvas().find_withtag(ltag).empty());
   EXPECT_EQ(fill(line(f.l1->absid)->lineid), "black");
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   Value restored = line(f.m->absid)->to_value();
   restored.as_instance().state.set("lineid", m_before.as_instance().state.find("lineid")->as_int());
   EXPECT_EQ(restored, m_before);
@@ -869,14 +869,14 @@ TEST_F(LineMarkTest, MarksFollowTheirLinesAndComeBackFromTheFile) {
     SCOPED_TRACE(s.what);
     s.act();
     expect_marks_follow(m, l1);
-    for (int i = 0; i < s.undos; ++i) ed().undo->undo();
+    for (int i = 0; i < s.undos; ++i) ed().feature<Undo>()->undo();
     expect_marks_follow(m, l1);
   }
 
   TempDir dir{"vemmo_marks"};
   const std::vector<std::string> before = drawing();
-  ASSERT_TRUE(ed().files->saveto(dir / "marks.sav"));
-  ed().files->open_file(dir / "marks.sav");
+  ASSERT_TRUE(ed().feature<DocFiles>()->saveto(dir / "marks.sav"));
+  ed().feature<DocFiles>()->open_file(dir / "marks.sav");
   EXPECT_EQ(drawing(), before);
   EXPECT_TRUE(line(m)->has_rikon());
   EXPECT_TRUE(line(l1)->has_yoshi());

@@ -33,7 +33,7 @@ class MemoTest : public EditorTest {
       pick_color(w, color);
     });
   }
-  Memos& memos() { return *ed().memos; }
+  Memos& memos() { return *ed().feature<Memos>(); }
   const UndoStack& undo_stack() { return ed().undolist; }
   // The registered memo of this absid (an undo step may have replaced the object).
   std::shared_ptr<MemoText> memo(Absid aid) { return memos().find(aid); }
@@ -52,7 +52,7 @@ class MemoTest : public EditorTest {
     m->set_font_size_style(ed().doc.tatefont);
     m->absid = ed().doc.registry.getabsid();
     m->boxid = boxid;
-    if (boxid) ed().boxes->find(*boxid)->memoids.push_back(m->absid);
+    if (boxid) ed().feature<Boxes>()->find(*boxid)->memoids.push_back(m->absid);
     memos().memo_show(*m);
     memos().set_tag_bind(*m);
     ed().doc.registry.append(m, 0, m->absid);
@@ -189,7 +189,7 @@ TEST_F(MemoTest, MemoModeCreatesOneRecordedMemoButNotNextToAnother) {
   EXPECT_EQ(ed().doc.registry.size(), 1u);
   EXPECT_EQ(undo_stack().size(), 1u);
 
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_TRUE(ed().doc.registry.empty());
   EXPECT_TRUE(ids("memo").empty());
 }
@@ -202,7 +202,7 @@ TEST_F(MemoTest, UndoingAnAdditionThatOnlyTheRegistryHolds) {
   answer_memo_dialog("メモ");
   click(300, 200);
   ASSERT_EQ(ed().doc.registry.size(), 1u);
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_TRUE(ed().doc.registry.empty());
   EXPECT_TRUE(ids("memo").empty());
   EXPECT_TRUE(undo_stack().empty());
@@ -262,7 +262,7 @@ TEST_F(MemoTest, EditingRecordsChangesAndEmptyingDeletes) {
   // Each undo brings back the memo as it was before the step.
   const Item back[] = {{300, 200, "新しいメモ"}, {300, 200, "新"}, {300, 200, "元"}};
   for (const auto& b : back) {
-    ed().undo->undo();
+    ed().feature<Undo>()->undo();
     ASSERT_TRUE(memo(aid));
     EXPECT_EQ(first_item(aid), b);
     EXPECT_EQ(ed().doc.registry.size(), 1u);
@@ -341,7 +341,7 @@ TEST_F(MemoTest, SizeDialogThroughItsWidgets) {
   EXPECT_EQ(sheet().itemcget(ids(std::to_string(aid) + "memo")[0], "-font"),
             tk::Obj({"IPA明朝", 12, "bold"}).str());
 
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(memo(aid)->memo_size, 8);
   EXPECT_EQ(items(aid), (std::vector<Item>{{300, 200, "あ"}, {300, 210, "い"}}));
   EXPECT_EQ(fills(aid), (std::vector<std::string>{"black", "black"}));
@@ -371,7 +371,7 @@ TEST_F(MemoTest, OneDragIsOneRecordAndItsUndoKeepsCoordsOnTheCanvas) {
             Value(List{{Value(300.0), Value(200.0)}}));
   EXPECT_TRUE(ed().is_modified());
 
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(first_item(aid), (Item{300, 200, "あ"}));
   EXPECT_EQ(m->coords, (std::vector<double>{300, 200}));
 
@@ -402,7 +402,7 @@ TEST_F(MemoTest, HoverDeleteModeAndMenuDeletion) {
   EXPECT_TRUE(ids("memo").empty());
   ASSERT_EQ(undo_stack().size(), 1u);
   EXPECT_EQ(undo_stack().top().op, "DEL");
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   ASSERT_TRUE(memo(aid));
   EXPECT_EQ(items(aid).size(), 2u);
 
@@ -465,7 +465,7 @@ TEST_F(MemoTest, LinkedMemoIsAddedAndFollowsItsBoxAndItsUndo) {
   answer_memo_dialog("連動");
   click(160, 100);
   EXPECT_FALSE(ed().boxmemo_flg);
-  EXPECT_FALSE(ed().memos->boxmemo_func);
+  EXPECT_FALSE(ed().feature<Memos>()->boxmemo_func);
   EXPECT_EQ(box_fill(*b), b->bg_color);
   ASSERT_EQ(ed().doc.registry.size(), 2u);
   auto m = std::dynamic_pointer_cast<MemoText>(ed().doc.registry.entries()[1].obj);
@@ -483,15 +483,15 @@ TEST_F(MemoTest, LinkedMemoIsAddedAndFollowsItsBoxAndItsUndo) {
   EXPECT_EQ(first_item(m->absid), (Item{440, 100, "連"}));
   ASSERT_EQ(undo_stack().size(), 3u);
   EXPECT_EQ(undo_stack().top().op, "MOV");
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(first_item(m->absid), (Item{300, 100, "連"}));
   EXPECT_EQ(m->coords, (std::vector<double>{300, 100}));
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(first_item(m->absid), (Item{160, 100, "連"}));
   EXPECT_EQ(m->coords, (std::vector<double>{160, 100}));
 
   // Undoing the creation takes the memo out of the box's list too.
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_TRUE(b->memoids.empty());
   EXPECT_TRUE(ids(boxmemo).empty());
 }
@@ -534,8 +534,8 @@ TEST_F(MemoTest, LinkAndUnlinkWithTheirUndosAndMessages) {
     drag({{70, 70}, {200, 60}});
     bool moved = first_item(aid).x == before.x + 140;
     drag({{215, 75}, {60, 60}});
-    ed().undo->undo();
-    ed().undo->undo();
+    ed().feature<Undo>()->undo();
+    ed().feature<Undo>()->undo();
     return moved;
   };
 
@@ -559,7 +559,7 @@ TEST_F(MemoTest, LinkAndUnlinkWithTheirUndosAndMessages) {
   EXPECT_TRUE(follows_box());
 
   answer_message_box("ok");
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(message_boxes.back().title, "undo");
   EXPECT_EQ(message_boxes.back().message, "連動メモへの変更を取り消しました。（→通常メモ）");
   EXPECT_FALSE(m->boxid);
@@ -585,7 +585,7 @@ TEST_F(MemoTest, LinkAndUnlinkWithTheirUndosAndMessages) {
   EXPECT_FALSE(follows_box());
 
   answer_message_box("ok");
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(message_boxes.back().title, "undo");
   EXPECT_EQ(message_boxes.back().message, "通常メモへの変更を取り消しました。（→連動メモ）");
   EXPECT_EQ(m->boxid, b->absid);
@@ -604,7 +604,7 @@ TEST_F(MemoTest, DeletingABoxTakesItsLinkedMemosAndUndoLinksThemAgain) {
   // A deleted linked memo comes back into the list once.
   choose(Editor::memo_pop_menu, m1, "削除");
   EXPECT_EQ(b->memoids, std::vector<Absid>{m2->absid});
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(b->memoids, (std::vector<Absid>{m2->absid, m1->absid}));
   b->memoids = both;
 
@@ -619,9 +619,9 @@ TEST_F(MemoTest, DeletingABoxTakesItsLinkedMemosAndUndoLinksThemAgain) {
   EXPECT_EQ(snaps[1].as_instance().name, "MemoText");
   EXPECT_EQ(snaps[2].as_instance().name, "Vemmo");
 
-  ed().undo->undo();
+  ed().feature<Undo>()->undo();
   EXPECT_EQ(ed().doc.registry.size(), 3u);
-  auto restored = ed().boxes->find(bid);
+  auto restored = ed().feature<Boxes>()->find(bid);
   ASSERT_TRUE(restored);
   auto sorted = restored->memoids;
   std::sort(sorted.begin(), sorted.end());

@@ -32,7 +32,7 @@ class SheetTest : public DialogTest {
   // A line as line mode makes it, ends in pick order.
   std::shared_ptr<Setsuzoku> connect(const std::string& kind, const LineTarget& a,
                                      const LineTarget& b) {
-    auto l = ed().lines->make_line(kind, calclinecoords(kind, a, b));
+    auto l = ed().feature<Lines>()->make_line(kind, calclinecoords(kind, a, b));
     reg().append(l, l->lineid, l->absid);
     for (const LineTarget& e : {a, b}) {
       DocObject& o = reg().vemmo_insta(e.absid);
@@ -73,9 +73,9 @@ class SheetTest : public DialogTest {
     m->set_font_size_style(ed().doc.tatefont);
     m->absid = reg().getabsid();
     m->boxid = boxid;
-    if (boxid) ed().boxes->find(*boxid)->memoids.push_back(m->absid);
-    ed().memos->memo_show(*m);
-    ed().memos->set_tag_bind(*m);
+    if (boxid) ed().feature<Boxes>()->find(*boxid)->memoids.push_back(m->absid);
+    ed().feature<Memos>()->memo_show(*m);
+    ed().feature<Memos>()->set_tag_bind(*m);
     reg().append(m, 0, m->absid);
     update();
     return m;
@@ -188,7 +188,7 @@ class SheetTest : public DialogTest {
     return out;
   }
   void undo() {
-    ed().undo->undo();
+    ed().feature<Undo>()->undo();
     update();
   }
   // Lets events from other programs (xdotool) arrive and be handled.

@@ -56,7 +56,7 @@ TEST_F(RowColTest, WorkedExampleByAPressOnTheGridLineAndItsUndo) {
   // Items made between the command and its undo: the undo moves object by object instead.
   press(20, 280);
   update();
-  ed().undo->canvas_probe();
+  ed().feature<Undo>()->canvas_probe();
   undo();
   EXPECT_EQ(picture(), before);
 }
@@ -150,10 +150,10 @@ TEST_F(RowColTest, EdgeCases) {
     // Next case on an empty sheet.
     for (auto& e : std::vector<RegistryEntry>(reg().entries())) {
       if (reg().find(e.absid) && e.obj->type == "box")
-        ed().boxes->deleteme(dynamic_cast<Vemmo&>(*e.obj));
+        ed().feature<Boxes>()->deleteme(dynamic_cast<Vemmo&>(*e.obj));
     }
     for (auto& e : std::vector<RegistryEntry>(reg().entries()))
-      if (reg().find(e.absid)) ed().memos->deleteme(dynamic_cast<MemoText&>(*e.obj));
+      if (reg().find(e.absid)) ed().feature<Memos>()->deleteme(dynamic_cast<MemoText&>(*e.obj));
     ed().clear_modified();
   }
 }
@@ -247,7 +247,7 @@ TEST_F(RowColTest, AHungChildWhoseTopIsOnTheGridLineKeepsItsStart) {
     EXPECT_EQ(detached(), "");
     undo();
     EXPECT_EQ(picture(), before);
-    for (auto& b : {husband, wife, child}) ed().boxes->deleteme(obj<Vemmo>(b->absid));
+    for (auto& b : {husband, wife, child}) ed().feature<Boxes>()->deleteme(obj<Vemmo>(b->absid));
     ASSERT_TRUE(reg().empty());
   }
 }
@@ -266,7 +266,7 @@ TEST_F(RowColTest, UndoPutsTheDiagonalsBackWithTheirBox) {
     auto b = box_at(2, 1);
     BoxLooksResult looks = b->looks();
     looks.diagline = both_diag;
-    ed().boxes->set_style(*b, looks);
+    ed().feature<Boxes>()->set_style(*b, looks);
     update();
     // The diagonals as drawn, and as they belong: from corner to corner of the rectangle.
     auto diagonals = [&] {
@@ -289,12 +289,12 @@ TEST_F(RowColTest, UndoPutsTheDiagonalsBackWithTheirBox) {
     rc("RcIns", c.kind, std::string(c.kind) == "row" ? at[1] : at[0]);
     ASSERT_NE(box_rect(b->absid), at);
     EXPECT_EQ(diagonals(), corner_to_corner());
-    if (c.item_made_since) ed().undo->canvas_probe();
+    if (c.item_made_since) ed().feature<Undo>()->canvas_probe();
     undo();
     EXPECT_EQ(box_rect(b->absid), at);
     EXPECT_EQ(diagonals(), corner_to_corner());
     EXPECT_EQ(picture(), before);
-    ed().boxes->deleteme(obj<Vemmo>(b->absid));
+    ed().feature<Boxes>()->deleteme(obj<Vemmo>(b->absid));
   }
 }
 
@@ -304,11 +304,11 @@ TEST_F(RowColTest, BoxesBeyondTheSheetsLeftAndTopEdgesStayWhole) {
   start();
   const std::string long_name = "寿限無寿限無五劫の擦り切れ海砂利水魚の水行末";
   auto left = box_at(0, 1, "港区", long_name);  // its name runs above y = 280
-  ed().undo->shift_object(left->absid, -280, 0);
-  ed().undo->shift_position(left->absid, -280, 0);
+  ed().feature<Undo>()->shift_object(left->absid, -280, 0);
+  ed().feature<Undo>()->shift_position(left->absid, -280, 0);
   auto top = box_at(1, 0, "東京都\n千代田区\n千代田\n一丁目\n一番\n一号\nさくら荘");
-  ed().undo->shift_object(top->absid, 0, -460);
-  ed().undo->shift_position(top->absid, 0, -460);
+  ed().feature<Undo>()->shift_object(top->absid, 0, -460);
+  ed().feature<Undo>()->shift_position(top->absid, 0, -460);
   update();
   const std::string l = std::to_string(left->absid), t = std::to_string(top->absid);
   ASSERT_LT(sheet().bbox(l + "atrb")[0], 0);
@@ -411,7 +411,7 @@ TEST_F(RowColTest, AMemoAcrossTheGridLineMovesWhole) {
     EXPECT_EQ(obj<MemoText>(m->absid).coords, (std::vector<double>{c.x + 140, c.y}));
     undo();
     EXPECT_EQ(picture(), before);
-    ed().memos->deleteme(obj<MemoText>(m->absid));
+    ed().feature<Memos>()->deleteme(obj<MemoText>(m->absid));
   }
 }
 
@@ -459,8 +459,8 @@ TEST_F(RowColTest, AMemoReachingAcrossTheGridLineStaysInItsOwnRowOrColumn) {
     undo();
     undo();
     EXPECT_EQ(picture(), before);
-    ed().memos->deleteme(obj<MemoText>(m->absid));
-    ed().boxes->deleteme(obj<Vemmo>(behind->absid));
+    ed().feature<Memos>()->deleteme(obj<MemoText>(m->absid));
+    ed().feature<Boxes>()->deleteme(obj<Vemmo>(behind->absid));
     ed().undolist.clear();
   }
 }
@@ -489,7 +489,7 @@ TEST_F(RowColTest, AWideOutlineDoesNotPutABoxIntoTheBandBeforeIt) {
   auto next = box_at(1, 2);
   BoxLooksResult looks = next->looks();
   looks.outlinewidth = 9;
-  ed().boxes->set_style(*next, looks);
+  ed().feature<Boxes>()->set_style(*next, looks);
   // Its outline reaches into the band of row 1, which is deleted.
   ASSERT_FALSE(sheet().find_overlapping(0, 280, 2000, 280 + 229).empty());
   rc("RcRmv", "row", 280);
@@ -557,7 +557,7 @@ TEST_F(RowColTest, RandomFamilyIsRestoredExactlyByUndo) {
     rc(mode, row ? "row" : "column", g);
     EXPECT_EQ(detached(), "");
     // Every third step an item is made before the undo: it then moves object by object.
-    if (step % 3 == 2) ed().undo->canvas_probe();
+    if (step % 3 == 2) ed().feature<Undo>()->canvas_probe();
     if (!undo_stack().empty()) undo();
     EXPECT_EQ(picture(), before);
   }

@@ -38,7 +38,7 @@ class ZoomTest : public testing::EditorTest {
  protected:
   void open_sample() {
     write_document(dir_ / "a.sav", testing::sample_entries(), testing::sample_settings());
-    ed().files->open_file(dir_ / "a.sav");
+    ed().feature<DocFiles>()->open_file(dir_ / "a.sav");
     update();
   }
   std::vector<double> raw_coords(long id) {

@@ -99,7 +99,7 @@ void SoakTest::SetUp() {
   responder_ = "::soak_respond";
   tk().command_named(responder_, [this](const tk::CallArgs&) { respond(); });
   start();
-  ed().files->backups().program_folder = dir_->path().string();
+  ed().feature<DocFiles>()->backups().program_folder = dir_->path().string();
   for (const auto& f : tk().to_strings(tk().call({"font", "families"})))
     if (f.rfind("IPA", 0) == 0 && f.find("mj") == std::string::npos) fonts_.push_back(f);
   std::sort(fonts_.begin(), fonts_.end());
@@ -716,7 +716,7 @@ void SoakTest::op_open() {
   std::filesystem::copy_file(f, (*dir_) / "opening.sav",
                              std::filesystem::copy_options::overwrite_existing);
   ed().invoke_entry(Editor::file_menu, "開く");
-  if (ed().files->filepathname() == f && ed().undolist.empty()) {
+  if (ed().feature<DocFiles>()->filepathname() == f && ed().undolist.empty()) {
     std::filesystem::copy_file((*dir_) / "opening.sav", copy,
                                std::filesystem::copy_options::overwrite_existing);
     base_file_ = copy;
@@ -731,7 +731,7 @@ void SoakTest::op_escape() {
 void SoakTest::op_rowcol() {
   // A row or column grid line in the window, by its mode or by its menu.
   std::vector<ULGridline> shown;
-  for (const auto& [id, g] : ed().grid->interactive())
+  for (const auto& [id, g] : ed().feature<Grid>()->interactive())
     if (g.coord < (g.type == "upper" ? 900 : 1170)) shown.push_back(g);
   if (shown.empty()) return;
   const ULGridline g = shown[pick(static_cast<int>(shown.size()))];
@@ -886,13 +886,13 @@ std::vector<std::string> SoakTest::compare_with_reopened() {
   update();
   const std::string f = (*dir_) / "checkpoint.sav";
   const bool was_modified = ed().is_modified();
-  if (!ed().files->saveto(f)) return {"the checkpoint could not be saved"};
+  if (!ed().feature<DocFiles>()->saveto(f)) return {"the checkpoint could not be saved"};
   if (was_modified) ed().set_modified();
   if (!second_) second_ = std::make_unique<SecondEditor>(background_errors);
   auto& other = second_->ed();
   other.doc.tatefont = ed().doc.tatefont;  // no font question on opening
   other.clear_modified();
-  other.files->open_file(f);
+  other.feature<DocFiles>()->open_file(f);
   second_->tk().update();
   auto mine = document_lines(ed(), true), theirs = document_lines(other, true);
   if (mine != theirs) {
@@ -933,7 +933,7 @@ std::vector<std::string> SoakTest::undo_all_and_compare() {
   // A fresh editor with the document of the last New or Open.
   auto fresh = std::make_unique<SecondEditor>(background_errors);
   fresh->ed().doc.tatefont = ed().doc.tatefont;
-  if (!base_file_.empty()) fresh->ed().files->open_file(base_file_);
+  if (!base_file_.empty()) fresh->ed().feature<DocFiles>()->open_file(base_file_);
   fresh->tk().update();
   auto a = document_lines(ed(), false);
   if (a != base_doc_) {

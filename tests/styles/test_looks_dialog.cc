@@ -37,7 +37,7 @@ class LooksDialogTest : public DialogTest {
 TEST_F(LooksDialogTest, ChangedLooksReachTheBoxAndUndoReturnsThemExactly) {
   start();
   auto b = place_box(cell_of(1, 1), kTexts);
-  const Value before = ed().boxes->snapshot(*b);
+  const Value before = ed().feature<Boxes>()->snapshot(*b);
   const BoxLooksResult old_looks = b->looks();
 
   std::vector<ChooserSeen> choosers(3);
@@ -111,7 +111,7 @@ TEST_F(LooksDialogTest, ChangedLooksReachTheBoxAndUndoReturnsThemExactly) {
   EXPECT_TRUE(ed().is_modified());
 
   ed().ops.at("undo")();
-  auto restored = ed().boxes->find(b->absid);
+  auto restored = ed().feature<Boxes>()->find(b->absid);
   ASSERT_TRUE(restored);
   EXPECT_EQ(restored->looks(), old_looks);
   EXPECT_EQ(cget(restored->kuid, "-fill"), "#E4E4E4");
@@ -133,12 +133,12 @@ TEST_F(LooksDialogTest, OpensWithEachTextsOwnBoldAndItalic) {
   }
   auto stored = [&] {
     std::vector<std::array<int, 2>> out;
-    for (const auto& t : ed().boxes->find(b->absid)->style_record().texts)
+    for (const auto& t : ed().feature<Boxes>()->find(b->absid)->style_record().texts)
       out.push_back({t.bold, t.italic});
     return out;
   };
   b->style_from(style);
-  ed().boxes->show_chg_style(*b);
+  ed().feature<Boxes>()->show_chg_style(*b);
   update();
   ASSERT_EQ(font_of(b->absid, "zoku"), "IPA明朝 10 bold");
   ASSERT_EQ(font_of(b->absid, "name"), "IPA明朝 12 italic");
@@ -155,7 +155,7 @@ TEST_F(LooksDialogTest, OpensWithEachTextsOwnBoldAndItalic) {
     });
     // Confirmed untouched, the box keeps every flag.
     EXPECT_EQ(stored(), flags);
-    EXPECT_TRUE(ed().boxes->find(b->absid)->style_record() == style);
+    EXPECT_TRUE(ed().feature<Boxes>()->find(b->absid)->style_record() == style);
   }
   EXPECT_EQ(font_of(b->absid, "zoku"), "IPA明朝 10 bold");
   EXPECT_EQ(font_of(b->absid, "name"), "IPA明朝 12 italic");
@@ -271,7 +271,7 @@ TEST_F(LooksDialogTest, FieldsAreCheckedWhenTheyLoseTheFocus) {
 TEST_F(LooksDialogTest, CancelEscapeAndReturnChangeNothing) {
   start();
   auto b = place_box(cell_of(0, 0), kTexts);
-  const Value before = ed().boxes->snapshot(*b);
+  const Value before = ed().feature<Boxes>()->snapshot(*b);
   popstyle(b, [&](const std::string& top) {
     fill(top + D::size_field(1), "30");
     invoke(top + D::diag_radio(l_diag));
@@ -284,7 +284,7 @@ TEST_F(LooksDialogTest, CancelEscapeAndReturnChangeNothing) {
     EXPECT_TRUE(exists(top)) << "Return closed the dialog";
     key("Escape");
   });
-  EXPECT_EQ(ed().boxes->snapshot(*b), before);
+  EXPECT_EQ(ed().feature<Boxes>()->snapshot(*b), before);
   EXPECT_EQ(cget(b->kuid, "-fill"), "#E4E4E4");
   EXPECT_EQ(font_of(b->absid, "name"), "IPA明朝 12");
   EXPECT_TRUE(ed().undolist.empty());

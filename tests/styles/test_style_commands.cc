@@ -57,10 +57,10 @@ TEST_F(StyleCommandsTest, StyleAllStartsFromTheInitialStyleAndOneUndoTakesItBack
   auto c = place_box(cell_of(4, 0));
   EXPECT_EQ(c->size_name, 12);
   EXPECT_EQ(c->diagline, no_diag);
-  ed().boxes->deleteme(*c);  // as undoing its creation would, before the style change
+  ed().feature<Boxes>()->deleteme(*c);  // as undoing its creation would, before the style change
 
   ed().ops.at("undo")();
-  auto ra = ed().boxes->find(a->absid), rb = ed().boxes->find(b->absid);
+  auto ra = ed().feature<Boxes>()->find(a->absid), rb = ed().feature<Boxes>()->find(b->absid);
   ASSERT_TRUE(ra && rb);
   EXPECT_EQ(ra->looks(), looks_a);
   EXPECT_EQ(rb->looks(), looks_b);
@@ -79,13 +79,13 @@ TEST_F(StyleCommandsTest, StyleAllWithoutBoxesOrCancelledChangesNothing) {
   EXPECT_EQ(boxes.seen[0], (BoxAnswers::Seen{"Boxスタイル設定", "Boxが登録されていません。"}));
 
   auto a = place_box(cell_of(0, 0));
-  const Value before = ed().boxes->snapshot(*a);
+  const Value before = ed().feature<Boxes>()->snapshot(*a);
   drive_dialog("ボックス表示一括変更", [&](const std::string& top) {
     fill(top + D::size_field(0), "40");
     invoke(top + D::cancel_button);
   });
   run_op("box_style_all");
-  EXPECT_EQ(ed().boxes->snapshot(*a), before);
+  EXPECT_EQ(ed().feature<Boxes>()->snapshot(*a), before);
   EXPECT_TRUE(ed().undolist.empty());
   EXPECT_FALSE(ed().is_modified());
   EXPECT_EQ(boxes.seen.size(), 1u);

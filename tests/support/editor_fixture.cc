@@ -88,11 +88,11 @@ std::shared_ptr<Vemmo> EditorTest::place_box(const Cell& cell,
     b->tate_die = tatedatestr(b->die);
     b->tate_addr = Columns{true, memotatenaka(b->addr)};
   }
-  ed().boxes->mkkukei(*b);
+  ed().feature<Boxes>()->mkkukei(*b);
   ed().doc.registry.append(b, b->kuid, b->absid);
-  if (t) ed().boxes->show_vemmo(*b);
-  ed().boxes->show_diagline(*b);
-  ed().boxes->set_tag_bind(*b);
+  if (t) ed().feature<Boxes>()->show_vemmo(*b);
+  ed().feature<Boxes>()->show_diagline(*b);
+  ed().feature<Boxes>()->set_tag_bind(*b);
   update();
   return b;
 }
