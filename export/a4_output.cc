@@ -44,8 +44,8 @@ std::string A4Dlg::page_choices(const std::string& frame, int row) {
   }
   tk_.call({"checkbutton", cert, "-text", "下部5cmを認証文欄として空ける", "-variable",
             cert_.name(), "-onvalue", 1, "-offvalue", 0});
-  tk_.call({"grid", cert, "-row", row + 2, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady",
-            5});
+  tk_.call(
+      {"grid", cert, "-row", row + 2, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady", 5});
   return frame + ".tate";
 }
 

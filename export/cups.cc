@@ -61,8 +61,7 @@ std::optional<std::string> job_id(std::string_view out, const std::string& print
   const std::string queue = printer.substr(0, printer.find('/'));
   if (queue.empty()) return std::nullopt;
   const std::string prefix = queue + "-";
-  for (size_t at = out.find(prefix); at != std::string_view::npos;
-       at = out.find(prefix, at + 1)) {
+  for (size_t at = out.find(prefix); at != std::string_view::npos; at = out.find(prefix, at + 1)) {
     // The name must start a word.
     if (at > 0 && !blank(out[at - 1]) && out[at - 1] != '(' && out[at - 1] != '"') continue;
     size_t end = at + prefix.size();

@@ -97,7 +97,8 @@ std::optional<a4::Options> CupsPrint::print_from(const std::string& parent,
   if (printers.empty()) {
     // lpstat's own words say why (no scheduler, a server that cannot be reached).
     const std::string why = listed_rc == 0 ? "" : cups::trimmed(listed);
-    tk::show_info(ed_.tk, kTitle, why.empty() ? kNoPrinter : std::string(kNoPrinter) + "\n\n" + why);
+    tk::show_info(ed_.tk, kTitle,
+                  why.empty() ? kNoPrinter : std::string(kNoPrinter) + "\n\n" + why);
     return std::nullopt;
   }
   std::size_t selected = 0;
@@ -157,8 +158,9 @@ void CupsPrint::send(const std::string& printer, const a4::Options& page, bool k
   {
     BusyWindow busy(ed_.tk, also);
     // lp speaks the user's language; the job's name is found in any.
-    rc = run_and_capture(cups::lp_args(printer, pdf), said, [&busy] { busy.pump(); },
-                         RunLimits{{}, std::chrono::seconds(kLpSeconds)});
+    rc = run_and_capture(
+        cups::lp_args(printer, pdf), said, [&busy] { busy.pump(); },
+        RunLimits{{}, std::chrono::seconds(kLpSeconds)});
   }
   const auto job = cups::job_id(said, printer);
   if (rc != 0 || !job) {

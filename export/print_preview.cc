@@ -106,6 +106,9 @@ void PrintPreview::build() {
            "-background", "white"});
   tk.call({"pack", page_label, "-side", "top", "-padx", 12, "-pady", 8});
   tk.call({"bind", w, "<Escape>", close_cmd_});
+  // The main window's shortcut for printing works here too.
+  for (const char* key : {"<Control-Key-p>", "<Control-Key-P>"})
+    tk.call({"bind", w, key, print_cmd_});
   tk.call({"focus", w});
 }
 
@@ -185,7 +188,8 @@ void PrintPreview::print() {
   if (drawing_) return;
   const auto printed = print_.print_from(window, opt_, keep_colours_);
   // A page changed in the print dialog is the one shown from then on.
-  if (printed && (printed->landscape != opt_.landscape || printed->cert_margin != opt_.cert_margin)) {
+  if (printed &&
+      (printed->landscape != opt_.landscape || printed->cert_margin != opt_.cert_margin)) {
     opt_ = *printed;
     show_choices();
     redraw();

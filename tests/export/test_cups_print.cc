@@ -171,8 +171,8 @@ class CupsPrintTest : public testing::DialogTest {
     unsetenv("CUPS_SERVER");
   }
   void family() {
-    place_box(cell_of(0, 0), Texts{"被相続人", "相続太郎", "昭和10年1月1日", "令和5年2月3日",
-                                   "東京都千代田区"});
+    place_box(cell_of(0, 0),
+              Texts{"被相続人", "相続太郎", "昭和10年1月1日", "令和5年2月3日", "東京都千代田区"});
     place_box(cell_of(1, 0), Texts{"妻", "山田花子", "昭和12年3月4日", "", "大阪府"});
     update();
   }

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "export/a4_output.h"
@@ -121,14 +121,12 @@ class PrintPreviewTest : public testing::DialogTest {
   // What the preview shows, written by Tk as a PPM file and read back.
   Rgb preview_picture(const std::string& name) {
     const std::string file = work_ / (name + ".ppm");
-    const std::string photo =
-        tk().str({PrintPreview::page_label, "cget", "-image"});
+    const std::string photo = tk().str({PrintPreview::page_label, "cget", "-image"});
     tk().call({photo, "write", file, "-format", "ppm"});
     return read_ppm(file);
   }
   Rgb pdf_page(const std::string& pdf, double dpi, const std::string& name) {
-    auto r = testing::run({"pdftoppm", "-r", std::to_string(dpi), "-singlefile", pdf,
-                           work_ / name},
+    auto r = testing::run({"pdftoppm", "-r", std::to_string(dpi), "-singlefile", pdf, work_ / name},
                           work_);
     EXPECT_EQ(r.status, 0) << r.err;
     return read_ppm(work_ / (name + ".ppm"));
