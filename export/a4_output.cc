@@ -115,13 +115,7 @@ void A4Output::save_as(const a4::Options& opt, const std::string& parent,
   const std::string pdf = ed_.tk.call(ask).str();
   if (pdf.empty()) return;
 
-  bool keep_colours = keep.value_or(false);
-  if (!keep) {
-    std::vector<long> defbx, chgbx;
-    svg_.box_lists(defbx, chgbx);
-    if (!chgbx.empty())
-      keep_colours = !tk::ask_yes_no(ed_.tk, "Box背景色", "Boxの背景色を白に統一しますか？");
-  }
+  const bool keep_colours = keep ? *keep : svg_.ask_keep_colours();
 
   // Too small to read: the user may rather print on several sheets.
   auto confirm = [this](const std::string& warning) {

@@ -112,13 +112,7 @@ std::optional<a4::Options> CupsPrint::print_from(const std::string& parent,
   const PrintDlg::Choice choice = *dlg.choice;
   *a4_.last = choice.page;
 
-  bool keep = keep_colours.value_or(false);
-  if (!keep_colours) {
-    std::vector<long> defbx, chgbx;
-    svg_.box_lists(defbx, chgbx);
-    if (!chgbx.empty())
-      keep = !tk::ask_yes_no(ed_.tk, "Box背景色", "Boxの背景色を白に統一しますか？");
-  }
+  const bool keep = keep_colours ? *keep_colours : svg_.ask_keep_colours();
   send(choice.printer, choice.page, keep, also);
   return choice.page;
 }

@@ -60,11 +60,7 @@ void PrintPreview::open() {
   }
   opt_ = *a4_.last;
   // As the A4 output asks it: recoloured boxes print white unless the user keeps them.
-  keep_colours_ = false;
-  std::vector<long> defbx, chgbx;
-  svg_.box_lists(defbx, chgbx);
-  if (!chgbx.empty())
-    keep_colours_ = !tk::ask_yes_no(tk, "Box背景色", "Boxの背景色を白に統一しますか？");
+  keep_colours_ = svg_.ask_keep_colours();
   build();
   redraw();
 }

@@ -167,10 +167,15 @@ TEST_F(PrintPreviewTest, ThePageShownIsThePagePrinted) {
   family();
   CupsPrint cups(ed(), *svg_, *a4_);
   PrintPreview preview(ed(), *svg_, *a4_, cups);
+  // It opens with the page the A4 output last used.
+  *a4_->last = {true, false};
   preview.open();
   update();
   ASSERT_TRUE(exists(PrintPreview::window));
   EXPECT_EQ(tk().str({"wm", "title", PrintPreview::window}), "印刷プレビュー");
+  EXPECT_TRUE(preview.shown().landscape);
+  EXPECT_FALSE(preview.shown().cert_margin);
+  EXPECT_EQ(tk().str({"set", tk().str({PrintPreview::yoko_button, "cget", "-variable"})}), "yoko");
   const double dpi = preview.dpi();
 
   struct Case {
@@ -269,6 +274,51 @@ TEST_F(PrintPreviewTest, FromTheFileMenuThroughItsButtons) {
   for (int k = 0; k < 40 && exists(PrintPreview::window); ++k) settle(50);
   EXPECT_FALSE(exists(PrintPreview::window));
   xdo({"mousemove", rest.at(0), rest.at(1)});
+}
+
+// A recoloured box: the question as the A4 output asks it; No keeps its colour on the page shown
+// and on the page the preview writes, Yes shows it white.
+TEST_F(PrintPreviewTest, TheColourQuestion) {
+  auto box = place_box(cell_of(0, 0), Texts{"長男", "相続太郎", "昭和10年1月1日", "", "東京都"});
+  box->bg_color = "#ff8080";
+  tk().call({Editor::canvas_path, "itemconfigure", box->kuid, "-fill", "#ff8080"});
+  update();
+  auto reddish = [](const Rgb& p) {
+    long n = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) n += p.at(x, y, 0) > 200 && p.at(x, y, 1) < 160;
+    return n;
+  };
+  for (const char* answer : {"no", "yes"}) {
+    SCOPED_TRACE(answer);
+    message_boxes.clear();
+    answer_message_box(answer);
+    ed().ops.at("print_preview")();
+    update();
+    ASSERT_EQ(message_boxes.size(), 1u);
+    EXPECT_EQ(message_boxes[0].title, "Box背景色");
+    EXPECT_EQ(message_boxes[0].message, "Boxの背景色を白に統一しますか？");
+    const long red = reddish(preview_picture(std::string("colour_") + answer));
+    if (std::string(answer) == "no") {
+      EXPECT_GT(red, 500);
+      // The PDF from the preview asks nothing more and keeps the colour too.
+      const std::string pdf = dir_ / "colour.pdf";
+      message_boxes.clear();
+      answer_next_dialog([&](const std::string& fd) {
+        fill(fd + ".contents.f2.ent", pdf);
+        tk().call({fd + ".contents.f2.ok", "invoke"});
+        answer_message_box("ok");
+      });
+      tk().call({PrintPreview::pdf_button, "invoke"});
+      ASSERT_EQ(message_boxes.size(), 1u);
+      EXPECT_EQ(message_boxes[0].message, pdf + "に出力しました。");
+      EXPECT_GT(reddish(pdf_page(pdf, 72, "colour_pdf")), 300);
+    } else {
+      EXPECT_EQ(red, 0);
+    }
+    tk().call({PrintPreview::close_button, "invoke"});
+    EXPECT_FALSE(exists(PrintPreview::window));
+  }
 }
 
 TEST_F(PrintPreviewTest, NothingToShow) {
