@@ -25,8 +25,6 @@ struct Spawned {
   int out = -1;  // the read end of the child's standard output and error
 };
 
-// Starts the program with standard input from /dev/null and both outputs on one pipe (or on
-// /dev/null when capture is false).
 // The editor's environment with `extra` ("NAME=VALUE") set over it.
 std::vector<std::string> environment(const std::vector<std::string>& extra) {
   std::vector<std::string> env;
@@ -41,6 +39,8 @@ std::vector<std::string> environment(const std::vector<std::string>& extra) {
   return env;
 }
 
+// Starts the program with standard input from /dev/null and both outputs on one pipe (or on
+// /dev/null when capture is false).
 Spawned spawn(const std::vector<std::string>& argv, bool capture, bool new_session,
               const std::vector<std::string>& extra_env = {}) {
   Spawned s;

@@ -19,6 +19,7 @@
 
 #include "export/a4_output.h"
 #include "export/cups_print.h"
+#include "export/external.h"
 #include "export/print_preview.h"
 #include "export/svg_output.h"
 #include "tests/objects/dialog_testing.h"
@@ -113,9 +114,12 @@ class PrivateCups {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        why = "cupsd ended at once (" +
-              (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "signal") +
-              "): " + testing::read_all(log);
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        why = code >= 90 && code <= 92
+                  ? "no mount namespace of its own for the cups-pdf settings (unshare or mount "
+                    "refused)"
+                  : "cupsd ended at once (exit " + std::to_string(code) +
+                        "): " + testing::read_all(log);
         return false;
       }
       if (fs::exists(socket_) && testing::run({"lpstat", "-r"}, work_).status == 0) break;
@@ -310,6 +314,23 @@ TEST_F(CupsPrintTest, WithoutCupsOrPrinters) {
   EXPECT_EQ(message_boxes[0].title, "印刷");
   EXPECT_EQ(message_boxes[0].message.rfind(CupsPrint::kNoPrinter, 0), 0u)
       << message_boxes[0].message;
+}
+
+// The runner lp and lpstat go through: variables set over the editor's own, and a program over
+// its time ended (a print server that never answers).
+TEST(ExternalRun, VariablesAndTimeLimit) {
+  setenv("LC_ALL", "ja_JP.UTF-8", 1);
+  std::string out;
+  ASSERT_EQ(run_and_capture({"env"}, out, {}, RunLimits{{"LC_ALL=C", "VEMMO_X=a b"}, {}}), 0);
+  unsetenv("LC_ALL");
+  EXPECT_NE(out.find("\nLC_ALL=C\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("LC_ALL=ja_JP"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nVEMMO_X=a b\n"), std::string::npos) << out;
+
+  const auto begun = std::chrono::steady_clock::now();
+  EXPECT_EQ(
+      run_and_capture({"sleep", "30"}, out, {}, RunLimits{{}, std::chrono::milliseconds(300)}), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(20));
 }
 
 }  // namespace
