@@ -21,6 +21,9 @@ class WatchCursor {
     if (!also_.empty() && tk_.integer({"winfo", "exists", also_}))
       tk_.call({also_, "configure", "-cursor", "watch"});
     tk_.update_idletasks();
+    // The work that follows may send nothing to the X server for a while: a round trip (the
+    // pointer's place) sends the new cursor now.
+    tk_.call({"winfo", "pointerxy", Editor::root});
   }
   ~WatchCursor() {
     try {

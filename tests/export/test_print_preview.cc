@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -319,6 +320,29 @@ TEST_F(PrintPreviewTest, TheColourQuestion) {
     tk().call({PrintPreview::close_button, "invoke"});
     EXPECT_FALSE(exists(PrintPreview::window));
   }
+}
+
+// While the page is made anew, both windows show the watch cursor; afterwards neither does.
+TEST_F(PrintPreviewTest, TheWatchCursorWhileThePageIsDrawn) {
+  family();
+  ed().ops.at("print_preview")();
+  update();
+  ASSERT_TRUE(exists(PrintPreview::window));
+  std::set<std::string> seen;
+  // Looked at whenever the sheet is drawn for the page.
+  const std::string probe = tk().command(
+      [&](const tk::CallArgs&) {
+        seen.insert(tk().str({PrintPreview::window, "cget", "-cursor"}) + "/" +
+                    tk().str({".", "cget", "-cursor"}));
+      },
+      "probe");
+  tk().call({"trace", "add", "execution", Editor::canvas_path, "enter", probe});
+  tk().call({PrintPreview::yoko_button, "invoke"});
+  tk().call({"trace", "remove", "execution", Editor::canvas_path, "enter", probe});
+  tk().delete_command(probe);
+  EXPECT_EQ(seen, std::set<std::string>{"watch/watch"});
+  EXPECT_EQ(tk().str({PrintPreview::window, "cget", "-cursor"}), "");
+  EXPECT_EQ(tk().str({".", "cget", "-cursor"}), "");
 }
 
 TEST_F(PrintPreviewTest, NothingToShow) {
