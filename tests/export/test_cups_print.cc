@@ -296,7 +296,7 @@ TEST_F(CupsPrintTest, WithoutCupsOrPrinters) {
   {
     testing::ToolDir none("nocups", true);
     answer_message_box("ok");
-    ed().ops.at("print")();
+    ed().invoke_entry(Editor::file_menu, "印刷");
     ASSERT_EQ(message_boxes.size(), 1u);
     EXPECT_EQ(message_boxes[0].title, "印刷");
     EXPECT_EQ(message_boxes[0].message,
