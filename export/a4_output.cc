@@ -20,13 +20,19 @@ std::string failed_text(const std::string& pdf) {
 
 }  // namespace
 
-A4Dlg::A4Dlg(tk::Interp& tk, std::string parent, std::string title)
-    : Dialog(tk, std::move(parent), std::move(title)), orient_(tk, "tate"), cert_(tk, 1) {}
+A4Dlg::A4Dlg(tk::Interp& tk, std::string parent, std::string title, const a4::Options& shown)
+    : Dialog(tk, std::move(parent), std::move(title)),
+      orient_(tk, shown.landscape ? "yoko" : "tate"),
+      cert_(tk, shown.cert_margin ? 1 : 0) {}
 
 std::string A4Dlg::body(const std::string& frame) {
+  return page_choices(frame, 0);
+}
+
+std::string A4Dlg::page_choices(const std::string& frame, int row) {
   const std::string label = frame + ".label";
   tk_.call({"label", label, "-text", "用紙の向き (A4)"});
-  tk_.call({"grid", label, "-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "w"});
+  tk_.call({"grid", label, "-row", row, "-column", 0, "-columnspan", 2, "-sticky", "w"});
   const std::string cert = frame + ".cert";
   int column = 0;
   // The orientation leaves the blank field as the user set it.
@@ -34,19 +40,24 @@ std::string A4Dlg::body(const std::string& frame) {
     const std::string w = frame + "." + value;
     tk_.call({"radiobutton", w, "-text", std::string(value) == "tate" ? "縦" : "横", "-variable",
               orient_.name(), "-value", value});
-    tk_.call({"grid", w, "-row", 1, "-column", column++, "-sticky", "w", "-padx", 5});
+    tk_.call({"grid", w, "-row", row + 1, "-column", column++, "-sticky", "w", "-padx", 5});
   }
   tk_.call({"checkbutton", cert, "-text", "下部5cmを認証文欄として空ける", "-variable",
             cert_.name(), "-onvalue", 1, "-offvalue", 0});
-  tk_.call({"grid", cert, "-row", 2, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady", 5});
+  tk_.call(
+      {"grid", cert, "-row", row + 2, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady", 5});
   return frame + ".tate";
 }
 
-void A4Dlg::apply() {
+a4::Options A4Dlg::chosen() const {
   a4::Options opt;
   opt.landscape = orient_.get() == "yoko";
   opt.cert_margin = cert_.get() == "1";
-  result = opt;
+  return opt;
+}
+
+void A4Dlg::apply() {
+  result = chosen();
 }
 
 A4Output::A4Output(Editor& ed, SvgOutput& svg) : ed_(ed), svg_(svg) {}
@@ -79,7 +90,21 @@ void A4Output::a4pdfout() {
     tk::show_info(ed_.tk, "メッセージ", "データがありません");
     return;
   }
+  std::optional<a4::Options> chosen;
+  {
+    Running running(running_);
+    A4Dlg dlg(ed_.tk, Editor::root, kTitle);
+    dlg.run();
+    chosen = dlg.result;
+  }
+  if (chosen) save_as(*chosen, Editor::root);
+}
+
+void A4Output::save_as(const a4::Options& opt, const std::string& parent,
+                       std::optional<bool> keep) {
+  if (running_) return;
   Running running(running_);
+<<<<<<< HEAD
   A4Dlg dlg(ed_.tk, Editor::root, kTitle);
   dlg.run();
   if (!dlg.result) return;
@@ -89,19 +114,26 @@ void A4Output::a4pdfout() {
       doc_file.empty()
           ? ed_.tk.str({"tk_getSaveFile", "-parent", Editor::root, "-defaultextension", ".pdf"})
           : ed_.feature<DocFiles>()->get_fname_with_fpath(doc_file, ".pdf");
+=======
+  *last = opt;
+  const std::string doc_file = ed_.files ? ed_.files->filepathname() : std::string();
+  // Beside the document, under its name, when it has one.
+  tk::Args ask{"tk_getSaveFile", "-parent", parent};
+  if (!doc_file.empty())
+    ask.insert(ask.end(), {"-initialdir", path_dirname(doc_file), "-initialfile",
+                           with_extension(doc_file, ".pdf")});
+  ask.insert(ask.end(), {"-defaultextension", ".pdf"});
+  const std::string pdf = ed_.tk.call(ask).str();
+>>>>>>> h9-print
   if (pdf.empty()) return;
 
-  std::vector<long> defbx, chgbx;
-  svg_.box_lists(defbx, chgbx);
-  bool keep_colours = false;
-  if (!chgbx.empty())
-    keep_colours = !tk::ask_yes_no(ed_.tk, "Box背景色", "Boxの背景色を白に統一しますか？");
+  const bool keep_colours = keep ? *keep : svg_.ask_keep_colours();
 
   // Too small to read: the user may rather print on several sheets.
   auto confirm = [this](const std::string& warning) {
     return tk::ask_yes_no(ed_.tk, kTitle, warning);
   };
-  switch (write_a4pdf(pdf, keep_colours, *dlg.result, confirm)) {
+  switch (write_a4pdf(pdf, keep_colours, opt, confirm)) {
     case Outcome::kWritten:
       tk::show_info(ed_.tk, kTitle, pdf + "に出力しました。");
       break;

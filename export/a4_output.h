@@ -29,13 +29,18 @@ class A4Dlg : public tk::Dialog {
   static constexpr const char* ok_button = ".box.ok";
   static constexpr const char* cancel_button = ".box.cancel";
 
-  A4Dlg(tk::Interp& tk, std::string parent, std::string title);
+  // `shown`: the choices it opens with.
+  A4Dlg(tk::Interp& tk, std::string parent, std::string title, const a4::Options& shown = {});
 
   std::optional<a4::Options> result;  // set on OK
 
  protected:
   std::string body(const std::string& frame) override;
   void apply() override;
+  // The heading, 縦 and 横, and the blank field, from grid row `row` of the frame on (three
+  // rows); returns the 縦 button.
+  std::string page_choices(const std::string& frame, int row);
+  a4::Options chosen() const;
 
  private:
   detail::TkVar orient_;
@@ -50,6 +55,11 @@ class A4Output {
   A4Output& operator=(const A4Output&) = delete;
 
   void a4pdfout();
+
+  // The file dialog (on `parent`), the colour question (unless `keep_colours` answers it),
+  // the page written and the message, for a page already chosen; the choice becomes `last`.
+  void save_as(const a4::Options& opt, const std::string& parent,
+               std::optional<bool> keep_colours = std::nullopt);
 
   enum class Outcome { kWritten, kDeclined, kFailed };
   // Writes the sheet's print form as one A4 PDF page. When its smallest text would shrink below

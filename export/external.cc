@@ -1,4 +1,4 @@
-// Running Inkscape and poster with argument vectors.
+// Running Inkscape, poster and the CUPS commands with argument vectors.
 #include "export/external.h"
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 #include "app/process.h"
@@ -24,9 +25,24 @@ struct Spawned {
   int out = -1;  // the read end of the child's standard output and error
 };
 
+// The editor's environment with `extra` ("NAME=VALUE") set over it.
+std::vector<std::string> environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string var = *e;
+    const std::string name = var.substr(0, var.find('=') + 1);
+    bool replaced = false;
+    for (const auto& x : extra) replaced = replaced || x.compare(0, name.size(), name) == 0;
+    if (!replaced) env.push_back(var);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
 // Starts the program with standard input from /dev/null and both outputs on one pipe (or on
 // /dev/null when capture is false).
-Spawned spawn(const std::vector<std::string>& argv, bool capture, bool new_session) {
+Spawned spawn(const std::vector<std::string>& argv, bool capture, bool new_session,
+              const std::vector<std::string>& extra_env = {}) {
   Spawned s;
   if (argv.empty()) return s;
   std::string path = detail::find_on_path(argv[0]);
@@ -58,8 +74,13 @@ Spawned spawn(const std::vector<std::string>& argv, bool capture, bool new_sessi
   std::vector<std::string> copy = argv;
   for (auto& a : copy) args.push_back(a.data());
   args.push_back(nullptr);
+  std::vector<std::string> env_copy = environment(extra_env);
+  std::vector<char*> env;
+  for (auto& e : env_copy) env.push_back(e.data());
+  env.push_back(nullptr);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, args.data(), environ);
+  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, args.data(),
+                       extra_env.empty() ? environ : env.data());
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (capture) close(p[1]);
@@ -80,8 +101,9 @@ int wait_for(pid_t pid) {
 }
 
 int run(const std::vector<std::string>& argv, std::string* keep,
-        const std::function<void()>& waiting) {
-  Spawned s = spawn(argv, true, false);
+        const std::function<void()>& waiting, const RunLimits& limits = {}) {
+  // A program over its time (a print server that does not answer) is ended with its group.
+  Spawned s = spawn(argv, true, limits.limit.count() > 0, limits.env);
   if (s.pid < 0) return 1;
   fcntl(s.out, F_SETFL, fcntl(s.out, F_GETFL) | O_NONBLOCK);
   char buf[8192];
@@ -97,6 +119,7 @@ int run(const std::vector<std::string>& argv, std::string* keep,
   // the pipe open for long.
   int status = 0;
   bool open = true;
+  const auto deadline = std::chrono::steady_clock::now() + limits.limit;
   for (;;) {
     if (open) {
       pollfd p{s.out, POLLIN, 0};
@@ -107,6 +130,13 @@ int run(const std::vector<std::string>& argv, std::string* keep,
     pid_t w = waitpid(s.pid, &status, WNOHANG);
     if (w == s.pid) break;
     if (w < 0 && errno != EINTR) {
+      close(s.out);
+      return 1;
+    }
+    if (limits.limit.count() > 0 && std::chrono::steady_clock::now() > deadline) {
+      kill(-s.pid, SIGKILL);
+      kill(s.pid, SIGKILL);
+      wait_for(s.pid);
       close(s.out);
       return 1;
     }
@@ -126,6 +156,11 @@ int run_and_wait(const std::vector<std::string>& argv, const std::function<void(
 int run_and_capture(const std::vector<std::string>& argv, std::string& out,
                     const std::function<void()>& waiting) {
   return run(argv, &out, waiting);
+}
+
+int run_and_capture(const std::vector<std::string>& argv, std::string& out,
+                    const std::function<void()>& waiting, const RunLimits& limits) {
+  return run(argv, &out, waiting, limits);
 }
 
 bool start_detached(const std::vector<std::string>& argv) {

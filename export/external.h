@@ -1,6 +1,7 @@
-// Running Inkscape and poster: argument vectors, no shell, output read and thrown away.
+// Running Inkscape, poster and the CUPS commands: argument vectors, no shell.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@ int run_and_wait(const std::vector<std::string>& argv, const std::function<void(
 // The same, keeping what the program writes on standard output (for a version query).
 int run_and_capture(const std::vector<std::string>& argv, std::string& out,
                     const std::function<void()>& waiting = {});
+
+// What a run may add: variables for the program ("NAME=VALUE", over the editor's own), and a
+// time limit (zero: none) after which the program is ended and the run counts as failed.
+struct RunLimits {
+  std::vector<std::string> env;
+  std::chrono::milliseconds limit{0};
+};
+int run_and_capture(const std::vector<std::string>& argv, std::string& out,
+                    const std::function<void()>& waiting, const RunLimits& limits);
 
 // Starts the program on its own and returns at once; false when it cannot be started.
 bool start_detached(const std::vector<std::string>& argv);

@@ -5,8 +5,10 @@
 
 #include "app/editor.h"
 #include "export/a4_output.h"
+#include "export/cups_print.h"
 #include "export/ichiran_ui.h"
 #include "export/print_output.h"
+#include "export/print_preview.h"
 #include "export/svg_output.h"
 
 namespace vemmo {
@@ -52,6 +54,24 @@ void install_export(Editor& ed) {
          .group = 2,
          .order = 20,
          .action = [svg, a4] { a4->a4pdfout(); }});
+  // The same page on the screen, and on a printer through CUPS (which it tells about when it
+  // is missing, instead of being disabled).
+  auto cups = std::make_shared<CupsPrint>(ed, *svg, *a4);
+  auto preview = std::make_shared<PrintPreview>(ed, *svg, *a4, *cups);
+  t.add({.name = "print_preview",
+         .menu = m,
+         .label = "印刷プレビュー",
+         .group = 2,
+         .order = 22,
+         .action = [svg, a4, cups, preview] { preview->open(); }});
+  t.add({.name = "print",
+         .menu = m,
+         .label = "印刷",
+         .group = 2,
+         .order = 24,
+         .accelerator = "Ctrl+P",
+         .keys = {"<Control-Key-p>", "<Control-Key-P>"},
+         .action = [svg, a4, cups] { cups->print(); }});
 
   // The one-page statement on the sheet: its example, its checker and its page frame.
   auto ichiran = std::make_shared<IchiranUi>(ed, a4->last);

@@ -1,8 +1,6 @@
 // PDF output, opening in Inkscape, and PostScript tiled over A4 sheets.
 #include "export/print_output.h"
 
-#include <tk.h>
-
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -22,55 +20,6 @@ namespace vemmo {
 namespace {
 
 constexpr const char* kTempSvgFailed = "一時ファイル(SVG)出力に失敗しました。";
-
-// Pointer and key events are dropped while an external program runs: the window redraws,
-// but nothing the user does starts a second command meanwhile.
-int drop_input(ClientData, XEvent* event) {
-  switch (event->type) {
-    case ButtonPress:
-    case ButtonRelease:
-    case KeyPress:
-    case KeyRelease:
-    case MotionNotify:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-class BusyWindow {
- public:
-  explicit BusyWindow(tk::Interp& tk) : tk_(tk) {
-    try {
-      tk_.call({"tk", "busy", "hold", Editor::root, "-cursor", "watch"});
-      held_ = true;
-    } catch (const tk::TclError&) {
-    }
-    Tk_CreateGenericHandler(drop_input, nullptr);
-    tk_.update();
-  }
-  ~BusyWindow() {
-    Tk_DeleteGenericHandler(drop_input, nullptr);
-    if (held_) {
-      try {
-        tk_.call({"tk", "busy", "forget", Editor::root});
-      } catch (const tk::TclError&) {
-      }
-    }
-  }
-  BusyWindow(const BusyWindow&) = delete;
-  BusyWindow& operator=(const BusyWindow&) = delete;
-
-  // Redraws what needs it; the dropped input never reaches a binding.
-  void pump() {
-    while (Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_WINDOW_EVENTS | TCL_IDLE_EVENTS)) {
-    }
-  }
-
- private:
-  tk::Interp& tk_;
-  bool held_ = false;
-};
 
 // The margin around the drawing, as the SVG output writes it.
 constexpr double kMargin = 30;

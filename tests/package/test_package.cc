@@ -292,7 +292,8 @@ TEST(DebianPackage, InstallsRunsAndRemovesCleanly) {
   const std::string depends = run({"dpkg-deb", "-f", deb, "Depends"}).out;
   for (const char* p : {"libtk8.6", "libtcl8.6", "libfontconfig1", "fonts-ipafont-mincho"})
     EXPECT_NE(depends.find(p), std::string::npos) << p << " in " << depends;
-  EXPECT_EQ(run({"dpkg-deb", "-f", deb, "Recommends"}).out, "inkscape, poster, xautomation\n");
+  EXPECT_EQ(run({"dpkg-deb", "-f", deb, "Recommends"}).out,
+            "inkscape, poster, xautomation, cups-client\n");
 
   RunResult installed = dpkg({"-i", deb});
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
