@@ -104,19 +104,8 @@ void A4Output::save_as(const a4::Options& opt, const std::string& parent,
                        std::optional<bool> keep) {
   if (running_) return;
   Running running(running_);
-<<<<<<< HEAD
-  A4Dlg dlg(ed_.tk, Editor::root, kTitle);
-  dlg.run();
-  if (!dlg.result) return;
-  *last = *dlg.result;
-  const std::string doc_file = ed_.feature<DocFiles>() ? ed_.feature<DocFiles>()->filepathname() : std::string();
-  const std::string pdf =
-      doc_file.empty()
-          ? ed_.tk.str({"tk_getSaveFile", "-parent", Editor::root, "-defaultextension", ".pdf"})
-          : ed_.feature<DocFiles>()->get_fname_with_fpath(doc_file, ".pdf");
-=======
   *last = opt;
-  const std::string doc_file = ed_.files ? ed_.files->filepathname() : std::string();
+  const std::string doc_file = ed_.feature<DocFiles>() ? ed_.feature<DocFiles>()->filepathname() : std::string();
   // Beside the document, under its name, when it has one.
   tk::Args ask{"tk_getSaveFile", "-parent", parent};
   if (!doc_file.empty())
@@ -124,7 +113,6 @@ void A4Output::save_as(const a4::Options& opt, const std::string& parent,
                            with_extension(doc_file, ".pdf")});
   ask.insert(ask.end(), {"-defaultextension", ".pdf"});
   const std::string pdf = ed_.tk.call(ask).str();
->>>>>>> h9-print
   if (pdf.empty()) return;
 
   const bool keep_colours = keep ? *keep : svg_.ask_keep_colours();

@@ -125,7 +125,7 @@ void CupsPrint::send(const std::string& printer, const a4::Options& page, bool k
   std::string pdf;
   try {
     work.emplace();
-    const std::string doc = ed_.files ? ed_.files->filepathname() : std::string();
+    const std::string doc = ed_.feature<DocFiles>() ? ed_.feature<DocFiles>()->filepathname() : std::string();
     pdf = work->file(doc.empty() ? std::string(kUntitled) : with_extension(doc, ".pdf"));
   } catch (const FileError&) {
     tk::show_error(ed_.tk, "エラー", kPdfFailed);
