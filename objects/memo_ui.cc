@@ -40,7 +40,6 @@ void erase_all(std::string& s, const std::string& what) {
   for (size_t p; (p = s.find(what)) != std::string::npos;) s.erase(p, what.size());
 }
 
-
 Absid absid_of(const Value& snapshot) {
   return detail::whole(*snapshot.as_instance().state.find("absid"));
 }
