@@ -71,23 +71,29 @@ int main(int, char** argv) {
     memos += e.obj->type == "memo";
   }
 
-  std::vector<double> ours, floor, reading;
+  // Wall time, and this process's CPU time: on a shared machine the second varies less (the X
+  // server's share of the drawing, the same for both, is left out of it).
+  std::vector<double> ours, floor, reading, ours_cpu, floor_cpu;
   for (int i = 0; i < kRuns; ++i) reading.push_back(time_ms([&] { read_document(file.string()); }));
   for (int i = 0; i < kRuns; ++i) {
+    const double cpu0 = cpu_ms();
     ours.push_back(time_ms([&] {
       editor.feature<DocFiles>()->open_file(file.string());
       interp->update_idletasks();
     }));
+    ours_cpu.push_back(cpu_ms() - cpu0);
   }
   const long items =
       interp->integer({"llength", interp->call({Editor::canvas_path, "find", "all"})});
   const std::string script = floor_script(*interp, Editor::canvas_path);
   interp->call({"proc", "::vemmo_floor", "", script});
   for (int i = 0; i < kRuns; ++i) {
+    const double cpu0 = cpu_ms();
     floor.push_back(time_ms([&] {
       interp->call({"::vemmo_floor"});
       interp->update_idletasks();
     }));
+    floor_cpu.push_back(cpu_ms() - cpu0);
   }
   std::filesystem::remove(file);
 
@@ -100,7 +106,9 @@ int main(int, char** argv) {
   std::printf(
       "open_draw: %ld boxes, %ld lines, %ld memos (kinds drawn: %s), %ld canvas items\n"
       "open_draw: open-and-draw %.1f ms (reading the file %.1f ms), plain Tk script %.1f ms, "
-      "ratio %.2f (goal <= 1.5)\n",
-      boxes, lines, memos, kinds.c_str(), items, a, median(reading), b, a / b);
+      "ratio %.2f (goal <= 1.25)\n"
+      "open_draw: CPU time of this process %.1f ms against %.1f ms, ratio %.2f\n",
+      boxes, lines, memos, kinds.c_str(), items, a, median(reading), b, a / b, median(ours_cpu),
+      median(floor_cpu), median(ours_cpu) / median(floor_cpu));
   return 0;
 }

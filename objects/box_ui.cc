@@ -124,15 +124,16 @@ tk::Obj Boxes::font(const FontDesc& f) {
 
 tk::Options Boxes::text_options(const FontDesc& f, const std::string& color, const char* field,
                                 const std::string& atrb) {
-  tk::Options o{
-      tk::lit("-anchor"), tk::lit("n"),
-      tk::lit("-fill"),   tk::Obj(color),
-      tk::lit("-tags"),   tk::Obj{tk::lit("vemmo"), tk::lit("box"), tk::lit(field), atrb}};
+  // Words of every box text, made once.
+  static const tk::Obj anchor_word("-anchor"), anchor("n"), fill_word("-fill"),
+      tags_word("-tags"), font_word("-font"), text_word("-text"), vemmo("vemmo"), box("box");
+  tk::Options o{anchor_word, anchor,    fill_word, tk::Obj(color),
+                tags_word,   tk::Obj{vemmo, box, tk::lit(field), atrb}};
   if (f.set) {
-    o.push_back(tk::lit("-font"));
+    o.push_back(font_word);
     o.push_back(font(f));
   }
-  o.push_back(tk::lit("-text"));
+  o.push_back(text_word);
   o.emplace_back();  // the text, set per item
   return o;
 }
@@ -177,12 +178,21 @@ void Boxes::replace_paste(Vemmo& b, const CopyBuf& buf, int opt) {
 // ---- drawing ----
 
 void Boxes::mkkukei(Vemmo& b) {
+  // An empty dash and an empty fill are the rectangle's own defaults and are not sent: the
+  // item is the same, and Tk parses fewer words for each of a thousand boxes.
   static const tk::Obj tags{tk::lit("vemmo"), tk::lit("box")};
-  b.kuid = ed_.canvas->create_rectangle(
-      b.kukei,
-      {tk::lit("-dash"), tk::Obj(drawn_dash(b.dashptn, b.outlinewidth)), tk::lit("-width"),
-       b.outlinewidth, tk::lit("-outline"),
-       b.outline_color, tk::lit("-fill"), b.bg_color, tk::lit("-tags"), tags});
+  tk::Options o{tk::lit("-width"), b.outlinewidth, tk::lit("-outline"), b.outline_color,
+                tk::lit("-tags"), tags};
+  auto dash = drawn_dash(b.dashptn, b.outlinewidth);
+  if (!dash.empty()) {
+    o.push_back(tk::lit("-dash"));
+    o.emplace_back(dash);
+  }
+  if (!b.bg_color.empty()) {
+    o.push_back(tk::lit("-fill"));
+    o.emplace_back(b.bg_color);
+  }
+  b.kuid = ed_.canvas->create_rectangle(b.kukei, o);
 }
 
 void Boxes::show_vemmo(Vemmo& b, bool clear) {
@@ -286,10 +296,15 @@ void Boxes::show_diagline(Vemmo& b, bool clear) {
 }
 
 void Boxes::show_diagline_sub(Vemmo& b, double x0, double y0, double x1, double y1) {
-  b.diag_items.push_back(ed_.canvas->create_line(
-      {x0, y0, x1, y1}, {"-width", b.diagwidth, "-fill", b.diagcolor, "-dash",
-                         tk::Obj(drawn_dash(b.diagptrn, b.diagwidth)),
-                         "-tags", tk::Obj{"vemmo", "box", "diag", tag(b.absid, "diag")}}));
+  // No dash is the line item's own default.
+  tk::Options o{tk::lit("-width"), b.diagwidth, tk::lit("-fill"), b.diagcolor, tk::lit("-tags"),
+                tk::Obj{tk::lit("vemmo"), tk::lit("box"), tk::lit("diag"), tag(b.absid, "diag")}};
+  auto dash = drawn_dash(b.diagptrn, b.diagwidth);
+  if (!dash.empty()) {
+    o.push_back(tk::lit("-dash"));
+    o.emplace_back(dash);
+  }
+  b.diag_items.push_back(ed_.canvas->create_line({x0, y0, x1, y1}, o));
 }
 
 void Boxes::redraw(Vemmo& b) {

@@ -194,9 +194,21 @@ void Lines::mkline(Setsuzoku& l) {
 }
 
 void Lines::redraw(Setsuzoku& l) {
-  mkline(l);
-  place_marks(l, l.linecoords, false);
-  line_iconfig(l);
+  // Made at once with the options line_iconfig would give: one call per item instead of two.
+  static const tk::Obj tags{tk::lit("vemmo"), tk::lit("line")};
+  const std::vector<int> dash = drawn_dash(l.dash_ptrn, l.line_width);
+  // A double line is drawn by its two mark items alone; the line's own item stays for its
+  // bindings and its route, without colour.
+  tk::Options o{tk::lit("-width"), l.line_width, tk::lit("-activewidth"), l.line_width + 1,
+                tk::lit("-fill"), l.has_yoshi() ? "" : l.line_color, tk::lit("-tags"), tags};
+  // No dash is the line item's own default.
+  if (!dash.empty()) {
+    o.push_back(tk::lit("-dash"));
+    o.emplace_back(dash);
+  }
+  l.lineid = ed_.canvas->create_line(l.linecoords, o);
+  remove_marks(l);
+  make_marks(l, mark_shapes(l, l.linecoords), l.has_yoshi() ? dash : std::vector<int>{});
   if (auto* e = ed_.doc.registry.find(l.absid)) e->cid = l.lineid;
   set_tag_bind(l);
 }
@@ -236,13 +248,20 @@ void Lines::place_marks(Setsuzoku& l, const Polyline& route, bool keep_items) {
     return;
   }
   remove_marks(l);
+  make_marks(l, shapes, l.has_yoshi() ? l.dash_ptrn : std::vector<int>{});
+}
+
+void Lines::make_marks(Setsuzoku& l, const std::vector<Polyline>& shapes,
+                       const std::vector<int>& dash) {
+  if (shapes.empty()) return;
+  auto& c = *ed_.canvas;
   // The line's own tags, so that whatever moves or deletes lines by tag takes the marks along.
-  const tk::Obj tags{"vemmo", "line", mark_tag(l.absid)};
-  const std::vector<int> dash = l.has_yoshi() ? l.dash_ptrn : std::vector<int>{};
+  const tk::Obj tags{tk::lit("vemmo"), tk::lit("line"), mark_tag(l.absid)};
   for (const Polyline& s : shapes)
-    l.markids.push_back(c.create_line(s, {"-width", l.line_width, "-activewidth",
-                                          l.line_width + 1, "-fill", l.line_color, "-dash",
-                                          tk::Obj(dash), "-tags", tags}));
+    l.markids.push_back(c.create_line(s, {tk::lit("-width"), l.line_width, tk::lit("-activewidth"),
+                                          l.line_width + 1, tk::lit("-fill"), l.line_color,
+                                          tk::lit("-dash"), tk::Obj(dash), tk::lit("-tags"),
+                                          tags}));
 }
 
 void Lines::remove_marks(Setsuzoku& l) {

@@ -39,6 +39,8 @@ class Lines {
   // fits, otherwise made anew.
   void place_marks(Setsuzoku& l, const Polyline& route, bool keep_items);
   void remove_marks(Setsuzoku& l);
+  // Makes the mark items of these shapes, above the line's item.
+  void make_marks(Setsuzoku& l, const std::vector<Polyline>& shapes, const std::vector<int>& dash);
   // A snapshot with the route brought up to date from the canvas.
   Value snapshot(Setsuzoku& l);
 

@@ -40,13 +40,6 @@ void erase_all(std::string& s, const std::string& what) {
   for (size_t p; (p = s.find(what)) != std::string::npos;) s.erase(p, what.size());
 }
 
-tk::Obj font_obj(const FontDesc& f) {
-  tk::Args words{f.family, f.size};
-  if (f.bold) words.emplace_back("bold");
-  if (f.italic) words.emplace_back("italic");
-  return tk::Obj(words);
-}
-
 Absid absid_of(const Value& snapshot) {
   return detail::whole(*snapshot.as_instance().state.find("absid"));
 }
@@ -69,14 +62,15 @@ void remove_id(std::vector<Absid>& ids, Absid aid) {
 
 Memos::Memos(Editor& ed) : ed_(ed) {
   auto& tk = ed_.tk;
-  // One command per event for all memos; the binding passes the absid.
+  // One command per event, bound once on the "memo" tag of every memo text: the handler finds
+  // the memo through the item under the pointer, as boxes and lines do.
   auto with_memo = [this](auto f) {
     return [this, f](const tk::CallArgs& a) {
-      if (auto m = find(a.integer(0))) f(*m, a);  // m holds the memo while handlers delete it
+      if (auto m = current_memo()) f(*m, a);  // m holds the memo while handlers delete it
     };
   };
-  auto sheet_x = [this](const tk::CallArgs& a) { return ed_.canvas->canvasx(a.number(1)); };
-  auto sheet_y = [this](const tk::CallArgs& a) { return ed_.canvas->canvasy(a.number(2)); };
+  auto sheet_x = [this](const tk::CallArgs& a) { return ed_.canvas->canvasx(a.number(0)); };
+  auto sheet_y = [this](const tk::CallArgs& a) { return ed_.canvas->canvasy(a.number(1)); };
   enter_cmd_ =
       tk.command(with_memo([this](MemoText& m, const tk::CallArgs&) { enter(m); }), "memo_enter");
   leave_cmd_ =
@@ -94,7 +88,7 @@ Memos::Memos(Editor& ed) : ed_(ed) {
   double_cmd_ = tk.command(
       with_memo([this](MemoText& m, const tk::CallArgs&) { memo_doubleclick(m); }), "memo_double");
   popup_cmd_ = tk.command(with_memo([this](MemoText& m, const tk::CallArgs& a) {
-                            memopop(m, a.integer(1), a.integer(2));
+                            memopop(m, a.integer(0), a.integer(1));
                           }),
                           "memo_popup");
 
@@ -136,6 +130,29 @@ Memos::~Memos() {
 std::shared_ptr<MemoText> Memos::find(Absid aid) {
   auto* e = ed_.doc.registry.find(aid);
   return e ? std::dynamic_pointer_cast<MemoText>(e->obj) : nullptr;
+}
+
+std::shared_ptr<MemoText> Memos::current_memo() {
+  for (const auto& t : ed_.canvas->gettags("current")) {
+    // The memo's own tag is its absid followed by "memo" (a link tag ends in "boxmemo").
+    if (t.size() <= 4 || t.compare(t.size() - 4, 4, "memo") != 0) continue;
+    const std::string digits = t.substr(0, t.size() - 4);
+    if (std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+      return find(std::stoll(digits));
+  }
+  return nullptr;
+}
+
+tk::Obj Memos::font(const FontDesc& f) {
+  // One object per description: Tk keeps the font it found on it.
+  std::string key =
+      f.family + '\n' + std::to_string(f.size) + (f.bold ? "b" : "") + (f.italic ? "i" : "");
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  tk::Args words{f.family, f.size};
+  if (f.bold) words.emplace_back("bold");
+  if (f.italic) words.emplace_back("italic");
+  return fonts_.emplace(key, tk::Obj(words)).first->second;
 }
 
 // The menu target as it is registered now: an undo may have replaced the object since.
@@ -199,13 +216,18 @@ void Memos::memo_show(MemoText& m, bool loadjob) {
   if (!loadjob && m.displayed) c.remove(own);
   m.text_items.clear();
   const int fh = px(m.memo_size);
-  auto text = [&](double x, double y, const std::string& s, const char* anchor) {
-    tk::Options o{"-anchor", anchor,       "-text", s,
-                  "-fill",   m.memo_color, "-tags", tk::Obj{"vemmo", "memo", own}};
-    if (m.memofont.set) {
-      o.emplace_back("-font");
-      o.push_back(font_obj(m.memofont));
-    }
+  // The words of the memo's items are built once and shared by its rows.
+  tk::Options o{tk::lit("-anchor"), tk::lit(m.is_tate ? "n" : "nw"), tk::lit("-fill"),
+                tk::Obj(m.memo_color), tk::lit("-tags"),
+                tk::Obj{tk::lit("vemmo"), tk::lit("memo"), own}};
+  if (m.memofont.set) {
+    o.push_back(tk::lit("-font"));
+    o.push_back(font(m.memofont));
+  }
+  o.push_back(tk::lit("-text"));
+  o.emplace_back();
+  auto text = [&](double x, double y, const std::string& s) {
+    o.back() = tk::Obj(s);
     m.text_items.push_back(c.create_text(x, y, o));
   };
   const double x0 = m.coords.at(0), y0 = m.coords.at(1);
@@ -215,7 +237,7 @@ void Memos::memo_show(MemoText& m, bool loadjob) {
     for (const auto& col : m.tatememo.cols) {
       double y = y0;
       for (const auto& piece : split_lines(col)) {
-        text(x, y, piece, "n");
+        text(x, y, piece);
         y += fh;
       }
       x -= fh + 1;
@@ -226,7 +248,7 @@ void Memos::memo_show(MemoText& m, bool loadjob) {
     for (auto line : split_lines(m.memo)) {
       erase_all(line, "##");
       erase_all(line, "＃＃");
-      text(x0, y, line, "nw");
+      text(x0, y, line);
       y += fh;
     }
   }
@@ -329,17 +351,18 @@ std::optional<Value> Memos::deleteme(MemoText& m) {
 
 // ---- mouse handling ----
 
-void Memos::set_tag_bind(MemoText& m) {
+void Memos::set_tag_bind(MemoText&) {
+  // The bindings are shared by all memos (see the constructor): made once per canvas.
+  if (bound_canvas_ == ed_.canvas.get()) return;
+  bound_canvas_ = ed_.canvas.get();
   auto& c = *ed_.canvas;
-  const std::string own = memo_tag(m.absid);
-  const std::string id = " " + std::to_string(m.absid);
-  c.tag_bind(own, "<Enter>", enter_cmd_ + id);
-  c.tag_bind(own, "<Leave>", leave_cmd_ + id);
-  c.tag_bind(own, "<Button-1>", press_cmd_ + id + " %x %y");
-  c.tag_bind(own, "<Button1-Motion>", motion_cmd_ + id + " %x %y");
-  c.tag_bind(own, "<ButtonRelease-1>", release_cmd_ + id);
-  c.tag_bind(own, "<Double-Button-1>", double_cmd_ + id);
-  c.tag_bind(own, ed_.context_menu_event(), popup_cmd_ + id + " %X %Y");
+  c.tag_bind("memo", "<Enter>", enter_cmd_);
+  c.tag_bind("memo", "<Leave>", leave_cmd_);
+  c.tag_bind("memo", "<Button-1>", press_cmd_ + " %x %y");
+  c.tag_bind("memo", "<Button1-Motion>", motion_cmd_ + " %x %y");
+  c.tag_bind("memo", "<ButtonRelease-1>", release_cmd_);
+  c.tag_bind("memo", "<Double-Button-1>", double_cmd_);
+  c.tag_bind("memo", ed_.context_menu_event(), popup_cmd_ + " %X %Y");
 }
 
 void Memos::enter(MemoText& m) {

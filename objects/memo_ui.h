@@ -2,11 +2,13 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/registry.h"
+#include "app/tk/canvas.h"
 #include "files/value.h"
 #include "objects/memo_text.h"
 
@@ -79,6 +81,9 @@ class Memos {
   bool boxmemo_on() const;
   void end_boxmemo_mode();
   std::shared_ptr<MemoText> target_memo();
+  // The memo whose text is under the pointer (the item tagged "current"), or null.
+  std::shared_ptr<MemoText> current_memo();
+  tk::Obj font(const FontDesc& f);
   std::shared_ptr<Vemmo> target_box();
 
   Editor& ed_;
@@ -88,6 +93,8 @@ class Memos {
   long boxmemo_bind_ = 0;  // the extra canvas press handler while adding a linked memo
   // The memo whose last press came in standard mode: only it may be dragged.
   std::optional<Absid> armed_;
+  std::map<std::string, tk::Obj> fonts_;       // font objects by description
+  const tk::Canvas* bound_canvas_ = nullptr;  // the canvas the shared bindings were made on
 };
 
 }  // namespace vemmo

@@ -674,13 +674,111 @@ void SoakTest::op_display_font() {
 
 void SoakTest::op_undo() {
   int n = 1 + (chance(30) ? pick(4) : 0);
-  for (int i = 0; i < n; ++i) {
-    if (chance(5)) {
-      real_key("ctrl+z");
-    } else {
-      ed().invoke_entry(Editor::edit_menu, "元に戻す");
+  for (int i = 0; i < n; ++i) undo_once(chance(5));
+}
+
+void SoakTest::op_redo() {
+  int n = 1 + (chance(30) ? pick(4) : 0);
+  for (int i = 0; i < n; ++i) redo_once(chance(90) ? 0 : 1 + pick(2));
+}
+
+SoakTest::Shown SoakTest::shown() {
+  gen("<Motion>", 1, 1);
+  update();
+  return {document_lines(ed(), true), canvas_lines(ed()), !ed().line_target.empty()};
+}
+
+namespace {
+// The drawing without the fills of rectangles and lines, one of which a chosen line end lit.
+std::vector<std::string> unlit(std::vector<std::string> drawing) {
+  for (auto& s : drawing) {
+    if (s.rfind("rectangle ", 0) != 0 && s.rfind("line ", 0) != 0) continue;
+    const size_t from = s.find(" -fill=");
+    if (from != std::string::npos) s.erase(from, s.find(" -", from + 1) - from);
+  }
+  std::sort(drawing.begin(), drawing.end());
+  return drawing;
+}
+}  // namespace
+
+std::vector<std::string> SoakTest::compare_shown(const Shown& now, const Shown& then,
+                                                 const std::string& what) {
+  std::vector<std::string> bad;
+  if (now.doc != then.doc) {
+    bad.push_back(what + ": the document differs:");
+    for (size_t i = 0; i < std::max(now.doc.size(), then.doc.size()); ++i) {
+      std::string a = i < now.doc.size() ? now.doc[i] : "-";
+      std::string b = i < then.doc.size() ? then.doc[i] : "-";
+      if (a != b) bad.push_back(difference(a, b));
     }
   }
+  if (now.drawing != then.drawing) {
+    std::vector<std::string> only_now, only_then;
+    std::set_difference(now.drawing.begin(), now.drawing.end(), then.drawing.begin(),
+                        then.drawing.end(), std::back_inserter(only_now));
+    std::set_difference(then.drawing.begin(), then.drawing.end(), now.drawing.begin(),
+                        now.drawing.end(), std::back_inserter(only_then));
+    bad.push_back(what + ": the drawing differs:");
+    for (const auto& s : only_now) bad.push_back("  only now: " + s);
+    for (const auto& s : only_then) bad.push_back("  only then: " + s);
+  }
+  return bad;
+}
+
+void SoakTest::undo_once(bool real) {
+  if (ed().undolist.empty()) return;
+  Shown before = shown();
+  const size_t depth = ed().undolist.size();
+  const size_t waiting = ed().undolist.redo_list().size();
+  const UndoRecord record = ed().undolist.top();
+  if (real) {
+    real_key("ctrl+z");
+  } else {
+    ed().invoke_entry(Editor::edit_menu, "元に戻す");
+  }
+  update();
+  const auto& redo = ed().undolist.redo_list();
+  // Each step undone waits to be redone, on top of those undone before.
+  if (ed().undolist.size() < depth && redo.size() != waiting + 1)
+    redo_bad_.push_back("undoing " + record.op + " " + record.target + " left " +
+                        std::to_string(redo.size()) + " steps to redo, not " +
+                        std::to_string(waiting + 1));
+  if (ed().undolist.size() < depth && !redo.empty()) {
+    undone_.resize(std::min(undone_.size(), redo.size() - 1));
+    undone_.push_back(std::move(before));
+  }
+}
+
+void SoakTest::redo_once(int how) {
+  const size_t waiting = ed().undolist.redo_list().size();
+  if (waiting == 0) return;
+  if (how == 1) {
+    real_key("ctrl+y");
+  } else if (how == 2) {
+    real_key("ctrl+shift+z");
+  } else {
+    ed().invoke_entry(Editor::edit_menu, "やり直し");
+  }
+  update();
+  if (ed().undolist.redo_list().size() != waiting - 1) {
+    redo_bad_.push_back("redo took no step");
+    return;
+  }
+  if (undone_.size() != waiting) {
+    redo_bad_.push_back("redo list of " + std::to_string(waiting) + " steps, " +
+                        std::to_string(undone_.size()) + " undone seen");
+    return;
+  }
+  Shown now = shown();
+  Shown& then = undone_.back();
+  // Redo draws the sheet anew and gives up a half-made line, as any new step would.
+  if (then.gesture) {
+    now.drawing = unlit(now.drawing);
+    then.drawing = unlit(then.drawing);
+  }
+  auto bad = compare_shown(now, then, "after redo");
+  undone_.pop_back();
+  redo_bad_.insert(redo_bad_.end(), bad.begin(), bad.end());
 }
 
 void SoakTest::op_save() {
@@ -803,6 +901,7 @@ void SoakTest::soak(std::uint64_t seed, int steps) {
       {"default_style", 1, [this] { op_default_style(); }},
       {"display_font", 1, [this] { op_display_font(); }},
       {"undo", 14, [this] { op_undo(); }},
+      {"redo", 6, [this] { op_redo(); }},
       {"save", 2, [this] { op_save(); }},
       {"new", 1, [this] { op_new(); }},
       {"open", 1, [this] { op_open(); }},
@@ -843,6 +942,7 @@ void SoakTest::soak(std::uint64_t seed, int steps) {
       r -= o.weight;
     }
     seen_.clear();
+    redo_bad_.clear();
     settle_view();
     if (trace) std::cerr << "step " << step << " " << op->name << std::endl;
     op->run();
@@ -856,6 +956,9 @@ void SoakTest::soak(std::uint64_t seed, int steps) {
     if (stop_) return fail(step, {"a dialog could not be answered"});
     if (!background_errors.empty()) return fail(step, background_errors);
     if (auto bad = check_invariants(); !bad.empty()) return fail(step, bad);
+    if (!redo_bad_.empty()) return fail(step, redo_bad_);
+    // A new step, New or Open ended what could be redone.
+    undone_.resize(std::min(undone_.size(), ed().undolist.redo_list().size()));
     if (memory && step % 1000 == 0) {
       auto [now, peak] = rss_kb();
       const size_t objects = ed().doc.registry.size(), records = ed().undolist.size();
@@ -864,6 +967,7 @@ void SoakTest::soak(std::uint64_t seed, int steps) {
       // next is what the program failed to free.
       for (int i = 0; i < 5 && !(ed().doc.registry.empty() && ed().undolist.empty()); ++i)
         op_new();
+      undone_.resize(std::min(undone_.size(), ed().undolist.redo_list().size()));
       malloc_trim(0);
       const long held = rss_kb().first;
       std::cout << "soak memory: step " << step << " rss " << now << " kB, peak " << peak
@@ -919,12 +1023,16 @@ std::vector<std::string> SoakTest::undo_all_and_compare() {
   ed().key_ev();
   gen("<Motion>", 1, 1);
   seen_.clear();
+  redo_bad_.clear();
+  const Shown last = shown();
+  // Steps undone before wait beneath those undone now; they stay undone.
+  const size_t waited = ed().undolist.redo_list().size();
   while (!ed().undolist.empty()) {
     const size_t before = ed().undolist.size();
-    ed().ops.at("undo")();
-    update();
+    undo_once(false);
     if (!background_errors.empty()) return background_errors;
     if (ed().undolist.size() >= before) return {"undo took no record"};
+    if (!redo_bad_.empty()) return redo_bad_;
     if (auto b = check_invariants(); !b.empty()) {
       b.insert(b.begin(), "after undoing down to " + std::to_string(ed().undolist.size()));
       return b;
@@ -963,7 +1071,23 @@ std::vector<std::string> SoakTest::undo_all_and_compare() {
       << theirs.windows;
     bad.push_back(s.str());
   }
-  return bad;
+  if (!bad.empty()) return bad;
+  // Everything redone, each step to the state its undo was taken from.
+  while (ed().undolist.redo_list().size() > waited) {
+    const size_t waiting = ed().undolist.redo_list().size();
+    redo_once(0);
+    if (!background_errors.empty()) return background_errors;
+    if (!redo_bad_.empty()) {
+      redo_bad_.insert(redo_bad_.begin(), "redoing up from " + std::to_string(waiting - 1) +
+                                              " waiting steps");
+      return redo_bad_;
+    }
+    if (auto b = check_invariants(); !b.empty()) {
+      b.insert(b.begin(), "after redoing up to " + std::to_string(ed().undolist.size()));
+      return b;
+    }
+  }
+  return compare_shown(shown(), last, "after redoing everything");
 }
 
 }  // namespace vemmo::testing

@@ -57,8 +57,23 @@ class SoakTest : public EditorTest {
   std::vector<std::string> check_invariants();
   // Saves, opens the file in a second editor and compares the two; empty when equal.
   std::vector<std::string> compare_with_reopened();
-  // Undoes every record and compares with the last New or Open; empty when equal.
+  // Undoes every record and compares with the last New or Open, then redoes every record and
+  // compares with the document before; empty when equal.
   std::vector<std::string> undo_all_and_compare();
+
+  // The document with its working values and the drawing, the pointer moved off every object.
+  struct Shown {
+    std::vector<std::string> doc, drawing;
+    bool gesture = false;  // a line end was chosen, lit until the line is made or given up
+  };
+  Shown shown();
+  // What differs between two states; empty when equal.
+  static std::vector<std::string> compare_shown(const Shown& now, const Shown& then,
+                                                const std::string& what);
+  // One undo step by the menu or Ctrl+Z; remembers the state it was taken from.
+  void undo_once(bool real);
+  // One redo step by the menu, Ctrl+Y or Ctrl+Shift+Z; checks it comes back to that state.
+  void redo_once(int how);
 
   // Operations (each one user action, dialogs answered by the responder).
   void op_add_box();
@@ -86,6 +101,7 @@ class SoakTest : public EditorTest {
   void op_default_style();
   void op_display_font();
   void op_undo();
+  void op_redo();
   void op_save();
   void op_new();
   void op_open();
@@ -150,6 +166,10 @@ class SoakTest : public EditorTest {
   long time_ = 1000000;
   std::vector<std::string> fonts_;  // display families the chooser may pick
   bool stop_ = false;               // a dialog could not be answered
+  // The states the undone steps were taken from, as long as redo can bring them back; the last
+  // undone last (the editor's redo list, seen from outside).
+  std::vector<Shown> undone_;
+  std::vector<std::string> redo_bad_;  // what a redo brought back wrongly in this step
 };
 
 }  // namespace vemmo::testing
