@@ -85,6 +85,16 @@ int main(int, char** argv) {
   }
   const long items =
       interp->integer({"llength", interp->call({Editor::canvas_path, "find", "all"})});
+  // How many Tcl commands each side runs for one drawing.
+  auto commands = [&](auto&& f) {
+    const long before = interp->integer({"info", "cmdcount"});
+    f();
+    return interp->integer({"info", "cmdcount"}) - before;
+  };
+  const long our_commands = commands([&] {
+    editor.feature<DocFiles>()->open_file(file.string());
+    interp->update_idletasks();
+  });
   const std::string script = floor_script(*interp, Editor::canvas_path);
   interp->call({"proc", "::vemmo_floor", "", script});
   for (int i = 0; i < kRuns; ++i) {
@@ -95,7 +105,13 @@ int main(int, char** argv) {
     }));
     floor_cpu.push_back(cpu_ms() - cpu0);
   }
+  const long floor_commands = commands([&] {
+    interp->call({"::vemmo_floor"});
+    interp->update_idletasks();
+  });
   std::filesystem::remove(file);
+  std::printf("open_draw: Tcl commands run: %ld, plain Tk script %ld\n", our_commands,
+              floor_commands);
 
   std::vector<std::string> drawn;
   for (const char* kind : {"box", "line", "memo"})

@@ -97,9 +97,13 @@ long Canvas::create(const char* kind, const Coords& coords, const Options& opts)
     remember_looks(d, opts);
     return id;
   }
-  Args words{path_obj_, sub("create"), sub(kind), Obj(coords)};
-  words.insert(words.end(), opts.begin(), opts.end());
-  return interp_.to_long(interp_.call(words));
+  // A document draws tens of thousands of items: the words go to Tcl as they stand, uncopied.
+  const Obj at(coords);
+  std::vector<Tcl_Obj*> words;
+  words.reserve(4 + opts.size());
+  words.insert(words.end(), {path_obj_.get(), sub("create").get(), sub(kind).get(), at.get()});
+  for (const Obj& o : opts) words.push_back(o.get());
+  return interp_.to_long(interp_.call(words.data(), static_cast<int>(words.size())));
 }
 
 Coords Canvas::coords(const Obj& tag) {

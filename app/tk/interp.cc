@@ -87,7 +87,11 @@ Obj Interp::call(const Args& words) {
   std::vector<Tcl_Obj*> objv;
   objv.reserve(words.size());
   for (const auto& w : words) objv.push_back(w.get());
-  if (Tcl_EvalObjv(interp_, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL) != TCL_OK)
+  return call(objv.data(), static_cast<int>(objv.size()));
+}
+
+Obj Interp::call(Tcl_Obj* const* objv, int objc) {
+  if (Tcl_EvalObjv(interp_, objc, const_cast<Tcl_Obj**>(objv), TCL_EVAL_GLOBAL) != TCL_OK)
     throw_error();
   // The result is only borrowed: keep our own reference.
   return Obj(Tcl_GetObjResult(interp_));

@@ -64,6 +64,8 @@ class Interp {
   // Runs one command given as words; throws TclError on failure.
   Obj call(const Args& words);
   Obj call(std::initializer_list<Obj> words) { return call(Args(words)); }
+  // The same for words held elsewhere (hot paths that build no vector of handles).
+  Obj call(Tcl_Obj* const* objv, int objc);
   std::string str(std::initializer_list<Obj> words) { return call(words).str(); }
   long integer(std::initializer_list<Obj> words) { return to_long(call(words)); }
   double number(std::initializer_list<Obj> words) { return to_double(call(words)); }
