@@ -479,7 +479,7 @@ void Editor::invoke_entry(const std::string& menu, const std::string& label) {
 
 void Editor::cancel_waiting() {
   events.waiting_cancelled.emit();
-  line_target.clear();
+  events.waiting_dropped.emit();
   cur_insta.reset();
 }
 

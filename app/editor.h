@@ -19,7 +19,6 @@
 #include "app/tk/canvas.h"
 #include "app/tk/interp.h"
 #include "edit/undo_stack.h"
-#include "objects/route.h"
 #include "styles/box_style.h"
 #include "text/wareki.h"
 
@@ -82,7 +81,6 @@ class Editor {
   // --- editing state shared by the object kinds ---
   UndoStack undolist;
   bool undo_flg() const { return undolist.undo_flg; }
-  std::vector<LineTarget> line_target;   // line ends chosen so far in line mode
   bool boxmemo_flg = false;              // a box-linked memo operation is waiting
   bool enable_paste = false;             // the clipboard holds a box
   std::shared_ptr<DocObject> cur_insta;  // the object whose context menu is open

@@ -36,6 +36,8 @@ struct EditorEvents {
   // Half-done steps end: a chosen line end, a waiting box-memo operation. Escape, a posted menu
   // bar and a new document send it.
   Event<> waiting_cancelled;
+  // After those steps end, whatever the mode: a new document or a redo leaves nothing chosen.
+  Event<> waiting_dropped;
   // A document named at start-up is to be opened, as "開く" opens one.
   Event<const std::string&> open_requested;
   // New or Open emptied the document; what belonged to the old one goes (the clipboard).

@@ -21,6 +21,7 @@
 #include "files/document.h"
 #include "objects/box_ui.h"
 #include "objects/memo_text.h"
+#include "objects/route.h"
 #include "objects/setsuzoku.h"
 #include "objects/vemmo.h"
 #include "text/tategaki.h"

@@ -5,6 +5,7 @@
 
 #include "app/editor.h"
 #include "objects/box_ui.h"
+#include "objects/line_ui.h"
 
 namespace vemmo {
 
@@ -49,7 +50,7 @@ void Clipboard::clear_copybuf() {
 }
 
 void Clipboard::canbtn3(double x, double y, long x_root, long y_root) {
-  if (ed_.mode() == "Lin" && ed_.line_target.size() == 1) return;  // a line is half drawn
+  if (ed_.feature<Lines>() && ed_.feature<Lines>()->pending_one()) return;  // a line is half drawn
   if (ed_.boxmemo_flg) return;  // context menus stay closed while box-memo mode waits
   // An object within 5 pixels owns the click; its own menu, if any, is already posted.
   auto closest = ed_.canvas->find_closest(x, y, 5);

@@ -6,6 +6,7 @@
 
 #include "app/editor.h"
 #include "edit/undo.h"
+#include "objects/line_ui.h"
 #include "objects/box_layout.h"
 #include "files/document_limits.h"
 #include "objects/vemmo_dialog.h"
@@ -519,7 +520,7 @@ void Boxes::vemmo_doubleclick(Vemmo& b) {
 
 void Boxes::popup(Vemmo& b, long x_root, long y_root) {
   const std::string mode = ed_.mode();
-  if (mode == "Lin" && ed_.line_target.size() == 1) return;
+  if (ed_.feature<Lines>() && ed_.feature<Lines>()->pending_one()) return;
   if (ed_.boxmemo_flg) return;
   ed_.cur_insta = ed_.doc.registry.entries()[ed_.doc.registry.vemmo_idx(b.absid)].obj;
   ed_.post_popup(Editor::popup_menu, x_root, y_root);

@@ -136,6 +136,7 @@ Lines::Lines(Editor& ed) : ed_(ed) {
   ed_.events.waiting_cancelled.on([this] {
     if (pending_one()) line_cancel();
   });
+  ed_.events.waiting_dropped.on([this] { line_target.clear(); });
   ed_.redraw_kind["line"] = [this](DocObject& o) { redraw(dynamic_cast<Setsuzoku&>(o)); };
   ed_.setcoords_kind["line"] = [this](DocObject& o) { setcoords(dynamic_cast<Setsuzoku&>(o)); };
   register_undo();
@@ -168,7 +169,7 @@ std::shared_ptr<Setsuzoku> Lines::current_line() {
 }
 
 bool Lines::pending_one() const {
-  return ed_.line_target.size() == 1 && ed_.mode() == "Lin";
+  return line_target.size() == 1 && ed_.mode() == "Lin";
 }
 
 // ---- the object and its item ----
@@ -359,7 +360,7 @@ void Lines::b1release(Setsuzoku& l) {
 
 void Lines::idcoords(Vemmo& b) {
   if (ed_.mode() != "Lin") return;
-  auto& t = ed_.line_target;
+  auto& t = line_target;
   t.push_back(LineTarget::box(b.absid, rect_of(b.kukei)));
   if (t.size() == 1) {
     ed_.canvas->itemconfigure(b.kuid, {"-fill", now_edit_color});
@@ -374,7 +375,7 @@ void Lines::idcoords(Vemmo& b) {
 
 void Lines::lineclick(Setsuzoku& l, double x, double y) {
   if (ed_.mode() != "Lin" || l.twoof != "fuhu") return;
-  auto& t = ed_.line_target;
+  auto& t = line_target;
   if (t.size() == 1 && t[0].kind() == LineOBJ) return;
   t.push_back(LineTarget::line(l.absid, lineclick_point(x, y)));
   if (t.size() == 1) {
@@ -385,7 +386,7 @@ void Lines::lineclick(Setsuzoku& l, double x, double y) {
 }
 
 void Lines::line_cancel() {
-  auto& t = ed_.line_target;
+  auto& t = line_target;
   if (!t.empty()) {
     // The first end may have gone meanwhile; there is nothing to recolour then.
     if (auto* e = ed_.doc.registry.find(t[0].absid)) {
@@ -400,7 +401,7 @@ void Lines::line_cancel() {
 }
 
 void Lines::draw_line() {
-  auto& t = ed_.line_target;
+  auto& t = line_target;
   if (t.size() != 2) return;
   const LineTarget first = t[0], second = t[1];
   // An end picked before an undo or a deletion may be gone: the pick is dropped quietly.

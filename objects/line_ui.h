@@ -57,6 +57,9 @@ class Lines {
   void idcoords(Vemmo& b);  // a box picked as a line end
   void line_cancel();
   void draw_line();
+  // Whether one end of a new line is chosen and the other awaited.
+  bool pending_one() const;
+  std::vector<LineTarget> line_target;  // line ends chosen so far in line mode
 
   // Style through the dialog; pushes ["CHG", "LINE", ...] when confirmed.
   void line_style(Setsuzoku& l);
@@ -91,7 +94,6 @@ class Lines {
   void set_route(Absid aid, const Polyline& coords);
   // Re-routing reads the current rectangles and routes of the objects involved.
   struct SceneBuilder;
-  bool pending_one() const;
 
   Editor& ed_;
   const void* bound_canvas_ = nullptr;  // the canvas the shared bindings were made on

@@ -5,6 +5,7 @@
 
 #include "app/editor.h"
 #include "app/tk/dialog.h"
+#include "objects/line_ui.h"
 #include "edit/undo.h"
 #include "objects/box_ui.h"
 #include "objects/memo_dialog.h"
@@ -419,7 +420,7 @@ void Memos::memo_doubleclick(MemoText& m) {
 
 void Memos::memopop(MemoText& m, long x_root, long y_root) {
   const std::string mode = ed_.mode();
-  if (mode == "Lin" && ed_.line_target.size() == 1) return;
+  if (ed_.feature<Lines>() && ed_.feature<Lines>()->pending_one()) return;
   if (ed_.boxmemo_flg) return;
   ed_.tk.call({Editor::memo_pop_menu, "entryconfigure", Editor::memopop_iboxmemo, "-label",
                m.boxid ? "通常メモに変更" : "連動メモに変更"});

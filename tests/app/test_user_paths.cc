@@ -63,10 +63,10 @@ TEST_F(UserPathTest, ARealClickOnTheMenuBarRunsItsSteps) {
   // A half-drawn line is dropped by a click on the bar, and its first end recoloured.
   auto a = undoable_box(1, 1);
   pick_for_line(*a);
-  ASSERT_EQ(ed().line_target.size(), 1u);
+  ASSERT_EQ(ed().feature<Lines>()->line_target.size(), 1u);
   EXPECT_EQ(fill_of(*a), "orange");
   real_click(menubar_point(0));
-  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_TRUE(ed().feature<Lines>()->line_target.empty());
   EXPECT_EQ(fill_of(*a), a->bg_color);
   close_menus();
   // The stack holds a record now.
@@ -98,14 +98,14 @@ TEST_F(UserPathTest, KeyboardMenusRunTheMenuBarSteps) {
   pick_for_line(*a);
   real_key("alt+e");
   EXPECT_TRUE(posted(Editor::edit_menu));
-  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_TRUE(ed().feature<Lines>()->line_target.empty());
   real_key("Return");  // the first entry, 元に戻す
   settle();
   EXPECT_EQ(ed().doc.registry.find(a->absid), nullptr);
   close_menus();
   click(b->kukei[0] + 10, b->kukei[1] + 10);
-  ASSERT_EQ(ed().line_target.size(), 1u);
-  EXPECT_EQ(ed().line_target[0].absid, b->absid);
+  ASSERT_EQ(ed().feature<Lines>()->line_target.size(), 1u);
+  EXPECT_EQ(ed().feature<Lines>()->line_target[0].absid, b->absid);
   EXPECT_TRUE(background_errors.empty());
 }
 
@@ -158,7 +158,7 @@ TEST_F(UserPathTest, EscapeKeyCancelsAHalfDrawnLine) {
   auto a = place_box(cell_of(1, 1));
   pick_for_line(*a);
   real_key("Escape");
-  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_TRUE(ed().feature<Lines>()->line_target.empty());
   EXPECT_EQ(fill_of(*a), a->bg_color);
 }
 
@@ -278,7 +278,7 @@ TEST_F(UserPathTest, NewEndsEveryWaitingState) {
   auto b = place_box(cell_of(1, 1));
   pick_for_line(*b);
   ed().ops.at("init_vemmo")();
-  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_TRUE(ed().feature<Lines>()->line_target.empty());
 }
 
 TEST_F(UserPathTest, UndoingAStyleChangeKeepsTheBoxUnderItsMemo) {

@@ -611,7 +611,7 @@ TEST_F(RealInputTest, EmptyCellMenuOpensOnlyOverAFreeCellAwayFromObjects) {
       ed().set_mode("Lin");
       click(5, 5);
       click(b->kukei[0] + 8, b->kukei[1] + 8);
-      ASSERT_EQ(ed().line_target.size(), 1u);
+      ASSERT_EQ(ed().feature<Lines>()->line_target.size(), 1u);
     }
     real_right_click(c.x, c.y);
     if (c.menus == std::vector<std::string>{Editor::paste_menu}) {

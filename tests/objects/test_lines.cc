@@ -174,7 +174,7 @@ TEST_F(LineTest, TwoBoxesMakeTheLineOfTheChosenKind) {
     EXPECT_EQ(canvas().itemcget(l->lineid, "-dash"), "");
     EXPECT_EQ(canvas().gettags(l->lineid), (std::vector<std::string>{"vemmo", "line"}));
     EXPECT_EQ(fill(a->kuid), a->bg_color);
-    EXPECT_TRUE(ed().line_target.empty());
+    EXPECT_TRUE(ed().feature<Lines>()->line_target.empty());
     EXPECT_EQ(stack().top(), (UndoRecord{"ADD", "LINE", l->to_value()}));
     // A line never pressed has no drag fields in its stored form.
     EXPECT_EQ(l->to_value().as_instance().state.find("keep"), nullptr);
@@ -199,7 +199,7 @@ TEST_F(LineTest, PicksFollowTheAllowedPairs) {
   // The same box twice keeps one pick; the other box completes the pair.
   pick(*h);
   pick(*h);
-  EXPECT_EQ(ed().line_target.size(), 1u);
+  EXPECT_EQ(ed().feature<Lines>()->line_target.size(), 1u);
   EXPECT_EQ(fill(h->kuid), "orange");
   answer_kind("fuhu");
   pick(*w);
@@ -228,29 +228,29 @@ TEST_F(LineTest, PicksFollowTheAllowedPairs) {
 
   // A parent-child line cannot be picked.
   click(300, 400);
-  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_TRUE(ed().feature<Lines>()->line_target.empty());
   EXPECT_EQ(fill(second->lineid), "black");
 
   // A marriage line after a marriage line is ignored; no menu opens while one end is picked.
   click(285, 340);
   click(315, 340);
-  EXPECT_EQ(ed().line_target.size(), 1u);
+  EXPECT_EQ(ed().feature<Lines>()->line_target.size(), 1u);
   EXPECT_FALSE(context_click(285, 340, Editor::line_pop_menu));
   EXPECT_FALSE(context_click(h->kukei[0] + 10, h->kukei[1] + 10, Editor::popup_menu));
   // Escape cancels the pick and gives the line its colour back.
   key(Editor::canvas_path, "Escape");
-  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_TRUE(ed().feature<Lines>()->line_target.empty());
   EXPECT_EQ(fill(m->lineid), "black");
   EXPECT_TRUE(context_click(285, 340, Editor::line_pop_menu));
 
   // Escape and a press on the menu bar cancel a box pick.
   pick(*h);
   key(Editor::canvas_path, "Escape");
-  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_TRUE(ed().feature<Lines>()->line_target.empty());
   EXPECT_EQ(fill(h->kuid), h->bg_color);
   pick(*h);
   ed().pre_menu_bar();
-  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_TRUE(ed().feature<Lines>()->line_target.empty());
   EXPECT_EQ(fill(h->kuid), h->bg_color);
   EXPECT_EQ(ed().doc.registry.size(), 5u);
 }
@@ -262,7 +262,7 @@ TEST_F(LineTest, CancellingTheKindQuestionCancelsThePick) {
   pick(*h);
   answer_next_dialog([this](const std::string& top) { key(top, "Escape"); });
   pick(*w);
-  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_TRUE(ed().feature<Lines>()->line_target.empty());
   EXPECT_EQ(fill(h->kuid), h->bg_color);
   EXPECT_FALSE(last_line());
   EXPECT_TRUE(stack().empty());
@@ -271,7 +271,7 @@ TEST_F(LineTest, CancellingTheKindQuestionCancelsThePick) {
   answer_kind("fuhu", false);
   pick(*w);
   EXPECT_FALSE(last_line());
-  EXPECT_TRUE(ed().line_target.empty());
+  EXPECT_TRUE(ed().feature<Lines>()->line_target.empty());
 }
 
 // ---- re-routing ----

@@ -685,7 +685,7 @@ void SoakTest::op_redo() {
 SoakTest::Shown SoakTest::shown() {
   gen("<Motion>", 1, 1);
   update();
-  return {document_lines(ed(), true), canvas_lines(ed()), !ed().line_target.empty()};
+  return {document_lines(ed(), true), canvas_lines(ed()), !ed().feature<Lines>()->line_target.empty()};
 }
 
 namespace {
