@@ -4,12 +4,9 @@
 #include <iostream>
 #include <vector>
 
-#include "app/check_platform.h"
 #include "app/editor.h"
-#include "app/operations.h"
 #include "app/tk/canvas.h"
-#include "app/tk/interp.h"
-#include "bench/large_document.h"
+#include "bench/editor_session.h"
 #include "bench/timing.h"
 #include "files/doc_commands.h"
 
@@ -23,14 +20,10 @@ constexpr int kRuns = 5;
 }  // namespace
 
 int main(int, char** argv) {
-  Chkres chkres = start_check(probe_platform(), std::cout);
-  if (!chkres.run.value_or(false)) return 1;
-  auto interp = tk::Interp::create(argv[0]);
-  Editor editor(*interp, chkres);
-  install_operations(editor);
-  editor.build();
-  interp->update();
-
+  auto session = EditorSession::start(argv[0]);
+  if (!session) return 1;
+  auto& interp = session->interp;
+  Editor& editor = *session->editor;
   const auto file = std::filesystem::temp_directory_path() / "vemmo_zoom_bench.sav";
   write_large_document(file.string());
   auto step = [&](const char* command) {

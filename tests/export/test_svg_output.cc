@@ -21,17 +21,6 @@ namespace {
 
 using testing::read_all;
 
-// Canvas ids change with every drawing; the rest of a document must not.
-Value without_canvas_ids(Value doc) {
-  for (auto& e : doc.as_dict().find("vemmolist")->as_list().items) {
-    auto& items = e.as_list().items;
-    items[1] = Value(0);
-    for (const char* id : {"kuid", "lineid"})
-      if (Value* v = items[0].as_instance().state.find(id)) *v = Value(0);
-  }
-  return doc;
-}
-
 size_t count(const std::string& s, const std::string& what) {
   size_t n = 0;
   for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
@@ -49,23 +38,7 @@ class SvgOutputTest : public testing::EditorTest {
     ed().feature<DocFiles>()->open_file(dir_ / "a.sav");
     update();
   }
-  // Everything the canvas shows, in stacking order: type, coordinates and every option.
-  std::vector<std::string> canvas_state() {
-    std::vector<std::string> out;
-    for (long id : canvas().find_all()) {
-      std::string s =
-          canvas().type(id) + " " + tk().call({Editor::canvas_path, "coords", id}).str();
-      for (const auto& o : tk().to_list(tk().call({Editor::canvas_path, "itemconfigure", id})))
-        s += " " + tk().to_strings(o).at(0) + "=" + tk().to_strings(o).back();
-      out.push_back(s);
-    }
-    return out;
-  }
-  Value document() {
-    DocumentSettings s;
-    s.absidnow = ed().doc.registry.absidnow();
-    return without_canvas_ids(document_value(ed().doc.registry.entries(), s));
-  }
+  Value document() { return document_without_canvas_ids(); }
   // Answers the next file dialog with a name, or cancels it for "", noting what it proposed.
   void choose_file(const std::string& file, std::string* proposed = nullptr,
                    std::function<void()> next = {}) {

@@ -44,30 +44,6 @@ class ZoomTest : public testing::EditorTest {
   std::vector<double> raw_coords(long id) {
     return tk().to_doubles(tk().call({Editor::canvas_path, "coords", id}));
   }
-  // Everything the canvas shows, as Tk holds it.
-  std::vector<std::string> canvas_state() {
-    std::vector<std::string> out;
-    for (long id : canvas().find_all()) {
-      std::string s = canvas().type(id) + " " + tk().str({Editor::canvas_path, "coords", id});
-      for (const auto& o : tk().to_list(tk().call({Editor::canvas_path, "itemconfigure", id})))
-        s += " " + tk().to_strings(o).at(0) + "=" + tk().to_strings(o).back();
-      out.push_back(s);
-    }
-    return out;
-  }
-  // The document without its canvas ids, which change with every drawing.
-  Value document() {
-    DocumentSettings s;
-    s.absidnow = ed().doc.registry.absidnow();
-    Value doc = document_value(ed().doc.registry.entries(), s);
-    for (auto& e : doc.as_dict().find("vemmolist")->as_list().items) {
-      auto& items = e.as_list().items;
-      items[1] = Value(0);
-      for (const char* id : {"kuid", "lineid"})
-        if (Value* v = items[0].as_instance().state.find(id)) *v = Value(0);
-    }
-    return doc;
-  }
   std::string bar_label() {
     for (long i = 0; i <= tk().integer({Editor::menu_bar, "index", "end"}); ++i)
       if (tk().str({Editor::menu_bar, "entrycget", i, "-menu"}) == Editor::view_menu)
@@ -87,7 +63,7 @@ TEST_F(ZoomTest, EveryStepChangesOnlyTheView) {
   start();
   open_sample();
   const auto before = canvas_state();
-  const Value doc = document();
+  const Value doc = document_without_canvas_ids();
   SvgOutput svg(ed());
   const auto print_form = svg.print_form_text(true, 30);
   ASSERT_TRUE(print_form);
@@ -109,7 +85,7 @@ TEST_F(ZoomTest, EveryStepChangesOnlyTheView) {
       EXPECT_EQ(font_size(tk().str({Editor::canvas_path, "itemcget", id, "-font"})),
                 std::max(1L, std::lround(size * z)));
     }
-    EXPECT_EQ(document(), doc);
+    EXPECT_EQ(document_without_canvas_ids(), doc);
   };
   while (canvas().zoom() < zoom::kMax) {
     ed().ops.at("zoom_in")();
@@ -165,9 +141,9 @@ TEST_F(ZoomTest, EditsAtAZoomAreTheEditsOf100Percent) {
     click(b[0] + xttl + 10, b[1] + yttl + 10);
     ASSERT_EQ(ed().doc.registry.size(), 3u);
     ed().set_mode("Nor");
-    results.push_back(document());
+    results.push_back(document_without_canvas_ids());
     ed().ops.at("zoom_actual")();
-    EXPECT_EQ(document(), results.back());
+    EXPECT_EQ(document_without_canvas_ids(), results.back());
   }
   EXPECT_EQ(results[0], results[1]);
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/operations.h"
+#include "files/document.h"
 #include "objects/box_ui.h"
 #include "tests/support/test_files.h"
 #include "text/tategaki.h"
@@ -341,6 +342,30 @@ void EditorTest::close_menus() {
   }
   if (!g.empty()) interp_->call({"grab", "release", g});
   settle(50);
+}
+
+std::vector<std::string> EditorTest::canvas_state() {
+  std::vector<std::string> out;
+  for (long id : canvas().find_all()) {
+    std::string s = canvas().type(id) + " " + interp_->str({Editor::canvas_path, "coords", id});
+    for (const auto& o : interp_->to_list(interp_->call({Editor::canvas_path, "itemconfigure", id})))
+      s += " " + interp_->to_strings(o).at(0) + "=" + interp_->to_strings(o).back();
+    out.push_back(s);
+  }
+  return out;
+}
+
+Value EditorTest::document_without_canvas_ids() {
+  DocumentSettings s;
+  s.absidnow = ed().doc.registry.absidnow();
+  Value doc = document_value(ed().doc.registry.entries(), s);
+  for (auto& e : doc.as_dict().find("vemmolist")->as_list().items) {
+    auto& items = e.as_list().items;
+    items[1] = Value(0);
+    for (const char* id : {"kuid", "lineid"})
+      if (Value* v = items[0].as_instance().state.find(id)) *v = Value(0);
+  }
+  return doc;
 }
 
 }  // namespace vemmo::testing

@@ -11,6 +11,7 @@
 #include "app/check_platform.h"
 #include "app/editor.h"
 #include "app/tk/interp.h"
+#include "files/value.h"
 #include "objects/vemmo.h"
 
 namespace vemmo::testing {
@@ -96,6 +97,11 @@ class EditorTest : public ::testing::Test {
   // A real key press (xdotool key names, e.g. "ctrl+z", "alt+e", "Escape"), with the main
   // window focused.
   void real_key(const std::string& keys);
+  // Everything the canvas shows, in stacking order, as Tk holds it: type, coordinates and every
+  // option.
+  std::vector<std::string> canvas_state();
+  // The document as a file would hold it, without the canvas ids that change with every drawing.
+  Value document_without_canvas_ids();
   // Whether a menu (or its shown copy) is posted.
   bool posted(const std::string& menu);
   // Unposts whatever menu is up and releases its grab.
