@@ -112,15 +112,7 @@ std::shared_ptr<Vemmo> Boxes::find(Absid aid) {
 }
 
 tk::Obj Boxes::font(const FontDesc& f) {
-  // One object per description: Tk keeps the font it found on it.
-  std::string key =
-      f.family + '\n' + std::to_string(f.size) + (f.bold ? "b" : "") + (f.italic ? "i" : "");
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
-  tk::Args words{f.family, f.size};
-  if (f.bold) words.emplace_back("bold");
-  if (f.italic) words.emplace_back("italic");
-  return fonts_.emplace(key, tk::Obj(words)).first->second;
+  return fonts_.get(f);
 }
 
 tk::Options Boxes::text_options(const FontDesc& f, const std::string& color, const char* field,

@@ -13,6 +13,7 @@
 #include "app/tk/interp.h"
 #include "edit/copy_buf.h"
 #include "edit/undo_stack.h"
+#include "objects/font_objects.h"
 #include "objects/vemmo.h"
 
 namespace vemmo {
@@ -95,7 +96,7 @@ class Boxes {
   void register_undo();
 
   Editor& ed_;
-  std::map<std::string, tk::Obj> fonts_;
+  FontObjects fonts_;
   const tk::Canvas* bound_canvas_ = nullptr;  // font objects by description
   std::string press_cmd_, motion_cmd_, release_cmd_, double_cmd_, popup_cmd_;
   // The box whose last press in standard mode started a drag: only it may move.

@@ -10,6 +10,7 @@
 #include "app/registry.h"
 #include "app/tk/canvas.h"
 #include "files/value.h"
+#include "objects/font_objects.h"
 #include "objects/memo_text.h"
 
 namespace vemmo {
@@ -93,7 +94,7 @@ class Memos {
   long boxmemo_bind_ = 0;  // the extra canvas press handler while adding a linked memo
   // The memo whose last press came in standard mode: only it may be dragged.
   std::optional<Absid> armed_;
-  std::map<std::string, tk::Obj> fonts_;       // font objects by description
+  FontObjects fonts_;
   const tk::Canvas* bound_canvas_ = nullptr;  // the canvas the shared bindings were made on
 };
 

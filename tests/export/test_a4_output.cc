@@ -61,18 +61,6 @@ Raster rasterise(const std::string& pdf, const testing::TempDir& dir) {
   return ras;
 }
 
-// Everything the canvas shows, in stacking order: type, coordinates and every option.
-std::vector<std::string> canvas_state(tk::Interp& tk, tk::Canvas& canvas) {
-  std::vector<std::string> out;
-  for (long id : canvas.find_all()) {
-    std::string s = canvas.type(id) + " " + tk.call({Editor::canvas_path, "coords", id}).str();
-    for (const auto& o : tk.to_list(tk.call({Editor::canvas_path, "itemconfigure", id})))
-      s += " " + tk.to_strings(o).at(0) + "=" + tk.to_strings(o).back();
-    out.push_back(s);
-  }
-  return out;
-}
-
 class A4OutputTest : public testing::DialogTest {
  protected:
   void begin() {
@@ -200,7 +188,7 @@ TEST_F(A4OutputTest, FromTheFileMenuToOnePortraitPage) {
   family(1);  // two more boxes beside the sample's, with names and dates
   ed().set_modified();
   ed().undolist.push({"ADD", "BOX", Value(1)});
-  const auto before = canvas_state(tk(), *ed().canvas);
+  const auto before = canvas_state();
   const auto undo_before = ed().undolist.size();
   const auto extent = ed().canvas->bbox("vemmo");
 
@@ -262,7 +250,7 @@ TEST_F(A4OutputTest, FromTheFileMenuToOnePortraitPage) {
   EXPECT_NEAR(ink[1], 15 * kDotsPerMm, 3);
   EXPECT_LT(ink[3], ras.height - 50 * kDotsPerMm);
 
-  EXPECT_EQ(canvas_state(tk(), *ed().canvas), before);
+  EXPECT_EQ(canvas_state(), before);
   EXPECT_TRUE(ed().is_modified());
   EXPECT_EQ(ed().undolist.size(), undo_before);
   EXPECT_TRUE(background_errors.empty());
@@ -353,7 +341,7 @@ TEST_F(A4OutputTest, NothingToPrintAndAFailedWrite) {
   EXPECT_EQ(message_boxes[0].message, "データがありません");
 
   family(1);
-  const auto before = canvas_state(tk(), *ed().canvas);
+  const auto before = canvas_state();
   // The folder goes away between the file dialog and the write.
   const std::string folder = dir_ / "gone";
   fs::create_directory(folder);
@@ -366,7 +354,7 @@ TEST_F(A4OutputTest, NothingToPrintAndAFailedWrite) {
   ASSERT_EQ(message_boxes.size(), 2u);
   EXPECT_EQ(message_boxes[1].title, "エラー");
   EXPECT_EQ(message_boxes[1].message, pdf + "に出力できませんでした。");
-  EXPECT_EQ(canvas_state(tk(), *ed().canvas), before);
+  EXPECT_EQ(canvas_state(), before);
   EXPECT_FALSE(ed().is_modified());
 }
 

@@ -35,16 +35,7 @@ using testing::sample_settings;
 using testing::read_all;
 using testing::write_all;
 
-// Canvas ids change with every drawing; the rest of a document must not.
-Value without_canvas_ids(Value doc) {
-  for (auto& e : doc.as_dict().find("vemmolist")->as_list().items) {
-    auto& items = e.as_list().items;
-    items[1] = Value(0);
-    for (const char* id : {"kuid", "lineid"})
-      if (Value* v = items[0].as_instance().state.find(id)) *v = Value(0);
-  }
-  return doc;
-}
+using testing::without_canvas_ids;
 
 Value sample_value() {
   return without_canvas_ids(document_value(sample_entries(), sample_settings()));
@@ -610,25 +601,13 @@ TEST_F(DocFilesTest, TheStoredDisplayFont) {
   }
 }
 
-// Everything the canvas shows, in stacking order: type, coordinates and every option.
-std::vector<std::string> canvas_state(tk::Interp& tk, tk::Canvas& canvas) {
-  std::vector<std::string> out;
-  for (long id : canvas.find_all()) {
-    std::string s = canvas.type(id) + " " + tk.call({Editor::canvas_path, "coords", id}).str();
-    for (const auto& o : tk.to_list(tk.call({Editor::canvas_path, "itemconfigure", id})))
-      s += " " + tk.to_strings(o).at(0) + "=" + tk.to_strings(o).back();
-    out.push_back(s);
-  }
-  return out;
-}
-
 // JSON out through real clicks on the File menu and its cascade, and back in: the document
 // opens without a name, modified, drawing the same canvas as the document file did.
 TEST_F(DocFilesTest, JsonOutAndBackInThroughTheMenu) {
   begin();
   const std::string a = sample_file();
   files().open_file(a);
-  const auto drawn = canvas_state(tk(), canvas());
+  const auto drawn = canvas_state();
 
   auto entry_point = [this](const std::string& menu, const std::string& label) {
     const long i = tk().integer({menu, "index", label});
@@ -666,14 +645,14 @@ TEST_F(DocFilesTest, JsonOutAndBackInThroughTheMenu) {
   EXPECT_EQ(files().filepathname(), "");
   EXPECT_TRUE(ed().is_modified());
   EXPECT_EQ(editor_document(), sample_value());
-  EXPECT_EQ(canvas_state(tk(), canvas()), drawn);
+  EXPECT_EQ(canvas_state(), drawn);
 
   // A file that is no document of this form is refused and changes nothing.
   write_all(path("bad.json"), "{\"format\": \"something\"}");
   choose_file(path("bad.json"), nullptr, [this] { answer_then("ok", [] {}); });
   ed().invoke_entry(Editor::exchange_menu, "JSONから開く");
   expect_message("ロードエラー", "保存データ形式が異なります");
-  EXPECT_EQ(canvas_state(tk(), canvas()), drawn);
+  EXPECT_EQ(canvas_state(), drawn);
   EXPECT_TRUE(background_errors.empty());
 }
 

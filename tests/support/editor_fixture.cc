@@ -355,10 +355,7 @@ std::vector<std::string> EditorTest::canvas_state() {
   return out;
 }
 
-Value EditorTest::document_without_canvas_ids() {
-  DocumentSettings s;
-  s.absidnow = ed().doc.registry.absidnow();
-  Value doc = document_value(ed().doc.registry.entries(), s);
+Value without_canvas_ids(Value doc) {
   for (auto& e : doc.as_dict().find("vemmolist")->as_list().items) {
     auto& items = e.as_list().items;
     items[1] = Value(0);
@@ -366,6 +363,12 @@ Value EditorTest::document_without_canvas_ids() {
       if (Value* v = items[0].as_instance().state.find(id)) *v = Value(0);
   }
   return doc;
+}
+
+Value EditorTest::document_without_canvas_ids() {
+  DocumentSettings s;
+  s.absidnow = ed().doc.registry.absidnow();
+  return without_canvas_ids(document_value(ed().doc.registry.entries(), s));
 }
 
 }  // namespace vemmo::testing

@@ -16,6 +16,9 @@
 
 namespace vemmo::testing {
 
+// A document value without the canvas ids, which change with every drawing.
+Value without_canvas_ids(Value doc);
+
 // A Chkres as the start-up check would make it on Linux with no external tools.
 Chkres linux_chkres();
 
