@@ -65,18 +65,6 @@ Obj scaled_length(const Obj& length, double z) {
   return Obj(d * z);
 }
 
-// The options of each kind of item that scale with the view.
-const std::vector<const char*>& scaling_options(const std::string& type) {
-  static const std::vector<const char*> text{"-font", "-width"};
-  static const std::vector<const char*> shape{"-width", "-activewidth", "-dash", "-dashoffset"};
-  static const std::vector<const char*> none;
-  if (type == "text") return text;
-  if (type == "line" || type == "rectangle" || type == "oval" || type == "polygon" ||
-      type == "arc")
-    return shape;
-  return none;
-}
-
 }  // namespace
 
 Canvas::Canvas(Interp& interp, std::string path)
@@ -348,13 +336,34 @@ void Canvas::remember_looks(Drawn& d, const Options& opts) {
 
 void Canvas::read_drawn() {
   drawn_.clear();
+  // Tens of thousands of items: as few calls as will do. An item at one point is a text (or
+  // has no font: an image or a window); one with more points is a shape.
+  static const char* const kShapeOptions[] = {"-width", "-activewidth", "-dash"};
+  Tcl_Obj* words[4] = {path_obj_.get(), nullptr, nullptr, nullptr};
   for (long id : find_all()) {
     Drawn& d = drawn_[id];
-    d.at = interp_.to_doubles(interp_.call({path_obj_, sub("coords"), id}));
-    for (const char* option : scaling_options(type(id))) {
-      Obj value = interp_.call({path_obj_, sub("itemcget"), id, lit(option)});
-      d.looks.push_back(lit(option));
-      d.looks.push_back(value);
+    const Obj item(id);
+    words[1] = sub("coords").get();
+    words[2] = item.get();
+    d.at = interp_.to_doubles(interp_.call(words, 3));
+    words[1] = sub("itemcget").get();
+    if (d.at.size() == 2) {
+      words[3] = lit("-font").get();
+      if (Obj font = interp_.try_call(words, 4)) {
+        d.looks.push_back(lit("-font"));
+        d.looks.push_back(font);
+      }
+      continue;
+    }
+    for (const char* option : kShapeOptions) {
+      words[3] = lit(option).get();
+      Obj value = interp_.try_call(words, 4);
+      // Options at their defaults (no dash, no hover width) need nothing at any zoom.
+      if (value && Tcl_GetCharLength(value.get()) > 0 && value.str() != "0" &&
+          value.str() != "0.0") {
+        d.looks.push_back(lit(option));
+        d.looks.push_back(value);
+      }
     }
   }
   Coords r = interp_.to_doubles(interp_.call({path_obj_, sub("cget"), "-scrollregion"}));

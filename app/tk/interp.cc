@@ -90,6 +90,14 @@ Obj Interp::call(const Args& words) {
   return call(objv.data(), static_cast<int>(objv.size()));
 }
 
+Obj Interp::try_call(Tcl_Obj* const* objv, int objc) {
+  if (Tcl_EvalObjv(interp_, objc, const_cast<Tcl_Obj**>(objv), TCL_EVAL_GLOBAL) != TCL_OK) {
+    Tcl_ResetResult(interp_);
+    return Obj();
+  }
+  return Obj(Tcl_GetObjResult(interp_));
+}
+
 Obj Interp::call(Tcl_Obj* const* objv, int objc) {
   if (Tcl_EvalObjv(interp_, objc, const_cast<Tcl_Obj**>(objv), TCL_EVAL_GLOBAL) != TCL_OK)
     throw_error();

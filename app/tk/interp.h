@@ -66,6 +66,8 @@ class Interp {
   Obj call(std::initializer_list<Obj> words) { return call(Args(words)); }
   // The same for words held elsewhere (hot paths that build no vector of handles).
   Obj call(Tcl_Obj* const* objv, int objc);
+  // The same, giving an empty handle instead of throwing when the command fails.
+  Obj try_call(Tcl_Obj* const* objv, int objc);
   std::string str(std::initializer_list<Obj> words) { return call(words).str(); }
   long integer(std::initializer_list<Obj> words) { return to_long(call(words)); }
   double number(std::initializer_list<Obj> words) { return to_double(call(words)); }
