@@ -391,14 +391,21 @@ void Canvas::set_zoom(double z, double wx, double wy) {
     d.at = interp_.to_doubles(interp_.call({path_obj_, sub("coords"), id}));
     for (double& v : d.at) v /= zoom_;
   }
+  const double ratio = z / zoom_;
   zoom_ = z;
   fonts_.clear();
+  // Between zooms Tk scales every item in one call; at 100% each item gets its exact sheet
+  // coordinates back, so that nothing read from the canvas there carries a rounding.
+  if (zoomed())
+    interp_.call({path_obj_, sub("scale"), "all", 0, 0, ratio, ratio});
   Args coords{path_obj_, sub("coords"), Obj(), Obj()};
   Args configure{path_obj_, sub("itemconfigure"), Obj()};
   for (const auto& [id, d] : kept) {
-    coords[2] = Obj(id);
-    coords[3] = Obj(scaled(d.at));
-    interp_.call(coords);
+    if (!zoomed()) {
+      coords[2] = Obj(id);
+      coords[3] = Obj(d.at);
+      interp_.call(coords);
+    }
     if (d.looks.empty()) continue;
     configure.resize(3);
     configure[2] = Obj(id);

@@ -76,7 +76,7 @@ TEST_F(ZoomTest, EveryStepChangesOnlyTheView) {
     const Vemmo& b = first_box();
     // The box is drawn z times as large, and the editor still reads its place unscaled.
     auto raw = raw_coords(b.kuid);
-    for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(raw[i], b.kukei[i] * z);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(raw[i], b.kukei[i] * z, 1e-6);
     EXPECT_EQ(canvas().coords(b.kuid), b.kukei);
     // Texts at the zoomed size, in whole sizes as Tk takes them.
     for (long id : canvas().find_withtag("vemmo")) {
