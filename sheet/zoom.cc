@@ -78,31 +78,22 @@ void Zoom::fit() {
 }
 
 void Zoom::bind_wheel() {
-  auto around = [this](bool up) {
-    return ed_.tk.command(
-        [this, up](const tk::CallArgs& a) {
-          if (up)
-            larger(a.number(0), a.number(1));
-          else
-            smaller(a.number(0), a.number(1));
-          a.set_break();
-        },
-        "zoom_wheel");
-  };
+  // One handler: a positive step zooms in, a negative one out, around the pointer.
+  const std::string wheel = ed_.tk.command(
+      [this](const tk::CallArgs& a) {
+        if (a.number(2) > 0)
+          larger(a.number(0), a.number(1));
+        else if (a.number(2) < 0)
+          smaller(a.number(0), a.number(1));
+        a.set_break();
+      },
+      "zoom_wheel");
+  const char* c = Editor::canvas_path;
   if (ed_.cursys == "Windows" || ed_.cursys == "Darwin") {
-    const std::string by_delta = ed_.tk.command(
-        [this](const tk::CallArgs& a) {
-          if (a.number(2) > 0)
-            larger(a.number(0), a.number(1));
-          else if (a.number(2) < 0)
-            smaller(a.number(0), a.number(1));
-          a.set_break();
-        },
-        "zoom_wheel");
-    ed_.tk.call({"bind", Editor::canvas_path, "<Control-MouseWheel>", by_delta + " %x %y %D"});
+    ed_.tk.call({"bind", c, "<Control-MouseWheel>", wheel + " %x %y %D"});
   } else {
-    ed_.tk.call({"bind", Editor::canvas_path, "<Control-Button-4>", around(true) + " %x %y"});
-    ed_.tk.call({"bind", Editor::canvas_path, "<Control-Button-5>", around(false) + " %x %y"});
+    ed_.tk.call({"bind", c, "<Control-Button-4>", wheel + " %x %y 1"});
+    ed_.tk.call({"bind", c, "<Control-Button-5>", wheel + " %x %y -1"});
   }
 }
 

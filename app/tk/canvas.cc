@@ -12,8 +12,7 @@ namespace {
 
 enum class Scaling { kNone, kLength, kFont, kDash };
 
-Scaling scaling_of(Tcl_Obj* option) {
-  const char* o = Tcl_GetString(option);
+Scaling scaling_of(const char* o) {
   if (o[0] != '-') return Scaling::kNone;
   for (const char* w : {"-width", "-activewidth", "-disabledwidth", "-dashoffset"})
     if (std::strcmp(o, w) == 0) return Scaling::kLength;
@@ -21,6 +20,10 @@ Scaling scaling_of(Tcl_Obj* option) {
   for (const char* w : {"-dash", "-activedash", "-disableddash"})
     if (std::strcmp(o, w) == 0) return Scaling::kDash;
   return Scaling::kNone;
+}
+
+Scaling scaling_of(Tcl_Obj* option) {
+  return scaling_of(Tcl_GetString(option));
 }
 
 bool has_scaling(const Options& opts) {
@@ -155,7 +158,7 @@ void Canvas::itemconfigure(const Obj& tag, const Options& opts) {
 }
 
 std::string Canvas::itemcget(const Obj& tag, const char* option) {
-  if (zoomed() && scaling_of(Obj(option).get()) != Scaling::kNone) {
+  if (zoomed() && scaling_of(option) != Scaling::kNone) {
     auto ids = ids_of(tag);
     if (!ids.empty())
       if (auto it = drawn_.find(ids.front()); it != drawn_.end()) {
