@@ -137,6 +137,19 @@ class PrintPreviewTest : public testing::DialogTest {
     return {tk().integer({"image", "width", photo}), tk().integer({"image", "height", photo})};
   }
   // Sets the orientation and the blank field through the preview's buttons.
+  // The preview's "PDF出力…" through the file dialog, which opens on the preview's window.
+  void write_from_preview(const std::string& pdf) {
+    message_boxes.clear();
+    answer_next_dialog([&](const std::string& fd) {
+      EXPECT_EQ(fd, std::string(PrintPreview::window) + ".__tk_filedialog");
+      fill(fd + ".contents.f2.ent", pdf);
+      tk().call({fd + ".contents.f2.ok", "invoke"});
+      answer_message_box("ok");
+    });
+    tk().call({PrintPreview::pdf_button, "invoke"});
+    ASSERT_EQ(message_boxes.size(), 1u);
+    EXPECT_EQ(message_boxes[0].message, pdf + "に出力しました。");
+  }
   void choose(bool landscape, bool cert) {
     tk().call({landscape ? PrintPreview::yoko_button : PrintPreview::tate_button, "invoke"});
     const std::string var = tk().str({PrintPreview::cert_button, "cget", "-variable"});
@@ -197,16 +210,7 @@ TEST_F(PrintPreviewTest, ThePageShownIsThePagePrinted) {
 
     const std::string pdf = dir_ / (std::string(c.name) + " 一覧図.pdf");
     if (c.from_button) {
-      message_boxes.clear();
-      answer_next_dialog([&](const std::string& fd) {
-        EXPECT_EQ(fd, std::string(PrintPreview::window) + ".__tk_filedialog");
-        fill(fd + ".contents.f2.ent", pdf);
-        tk().call({fd + ".contents.f2.ok", "invoke"});
-        answer_message_box("ok");
-      });
-      tk().call({PrintPreview::pdf_button, "invoke"});
-      ASSERT_EQ(message_boxes.size(), 1u);
-      EXPECT_EQ(message_boxes[0].message, pdf + "に出力しました。");
+      write_from_preview(pdf);
     } else {
       ASSERT_EQ(a4_->write_a4pdf(pdf, false, {c.landscape, c.cert}, [](auto&) { return true; }),
                 A4Output::Outcome::kWritten);
@@ -304,15 +308,7 @@ TEST_F(PrintPreviewTest, TheColourQuestion) {
       EXPECT_GT(red, 500);
       // The PDF from the preview asks nothing more and keeps the colour too.
       const std::string pdf = dir_ / "colour.pdf";
-      message_boxes.clear();
-      answer_next_dialog([&](const std::string& fd) {
-        fill(fd + ".contents.f2.ent", pdf);
-        tk().call({fd + ".contents.f2.ok", "invoke"});
-        answer_message_box("ok");
-      });
-      tk().call({PrintPreview::pdf_button, "invoke"});
-      ASSERT_EQ(message_boxes.size(), 1u);
-      EXPECT_EQ(message_boxes[0].message, pdf + "に出力しました。");
+      write_from_preview(pdf);
       EXPECT_GT(reddish(pdf_page(pdf, 72, "colour_pdf")), 300);
     } else {
       EXPECT_EQ(red, 0);
