@@ -332,11 +332,13 @@ void DocFiles::put_back(const Previous& p) {
   if (ed_.doc.tatefont != p.tatefont && set_font_name) set_font_name(p.tatefont);
   ed_.doc.default_box_styles = p.boxstyles;
   ed_.doc.datestyle = p.datestyle;
+  tk::Batch batch(*ed_.canvas);
   for (std::size_t i = 0; i < reg.size(); ++i) {
     auto obj = reg.entries()[i].obj;
     auto it = ed_.redraw_kind.find(obj->type);
     if (it != ed_.redraw_kind.end()) it->second(*obj);
   }
+  batch.finish();
   filepathname_ = p.filepathname;
   ed_.set_title(p.title);
   ed_.undolist = p.undolist;
@@ -391,11 +393,13 @@ void DocFiles::take(const std::string& path, LoadedDocument& d) {
   ed_.doc.datestyle = d.datestyle;
 
   // Each object is drawn with the fonts stored in it; the redraw enters its new canvas id.
+  tk::Batch batch(*ed_.canvas);
   for (std::size_t i = 0; i < reg.size(); ++i) {
     auto obj = reg.entries()[i].obj;
     auto it = ed_.redraw_kind.find(obj->type);
     if (it != ed_.redraw_kind.end()) it->second(*obj);
   }
+  batch.finish();
 
   if (backup) {
     ed_.set_modified();

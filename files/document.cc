@@ -130,7 +130,7 @@ bool font_fits(const Value& v) {
 // Visits an object's fields and notes the first stored one that its field cannot take.
 class FieldCheck {
  public:
-  explicit FieldCheck(const Dict& state) : state_(state) {}
+  explicit FieldCheck(const Dict& state) : cursor_(state) {}
   template <typename T>
   void operator()(const char* name, T&) {
     check<T>(name);
@@ -145,9 +145,10 @@ class FieldCheck {
   template <typename T>
   void check(const char* name) {
     if (bad != nullptr) return;
-    if (const Value* v = state_.find(name); v != nullptr && !fits<T>(*v)) bad = name;
+    const std::ptrdiff_t i = cursor_.find(name);
+    if (i >= 0 && !fits<T>(cursor_.state().items[static_cast<std::size_t>(i)].second)) bad = name;
   }
-  const Dict& state_;
+  detail::FieldCursor cursor_;
 };
 
 template <typename T>

@@ -944,6 +944,7 @@ class Reader {
         }
       }
     } else {
+      if (known_keys(d)) return;
       const std::size_t size = std::bit_ceil(2 * n);
       const std::size_t mask = size - 1;
       table_.assign(size, 0);
@@ -964,7 +965,10 @@ class Reader {
         }
       }
     }
-    if (gone_.empty()) return;
+    if (gone_.empty()) {
+      if (n > 8) remember_keys(d);
+      return;
+    }
     std::size_t w = 0, g = 0;
     for (std::size_t i = 0; i < n; ++i) {
       if (g < gone_.size() && gone_[g] == i) {
@@ -975,6 +979,38 @@ class Reader {
       ++w;
     }
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(w), items.end());
+  }
+
+  // The objects of one class repeat one list of keys: a dict whose keys are, in order, those
+  // of a dict already found without repeats has none either.
+  static constexpr std::size_t kKnownKeyLists = 4;
+
+  bool known_keys(const Dict& d) const {
+    for (const auto& keys : known_) {
+      if (keys.size() != d.items.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; same && i < keys.size(); ++i) {
+        const std::string* k = std::get_if<std::string>(&d.items[i].first.data());
+        same = k != nullptr && *k == keys[i];
+      }
+      if (same) return true;
+    }
+    return false;
+  }
+
+  void remember_keys(const Dict& d) {
+    std::vector<std::string> keys;
+    keys.reserve(d.items.size());
+    for (const auto& [k, v] : d.items) {
+      const std::string* s = std::get_if<std::string>(&k.data());
+      if (s == nullptr) return;  // other keys are rare: not worth a list
+      keys.push_back(*s);
+    }
+    if (known_.size() < kKnownKeyLists) {
+      known_.push_back(std::move(keys));
+    } else {
+      known_[next_known_++ % kKnownKeyLists] = std::move(keys);
+    }
   }
 
   void dedupe_all(Value& root) {
@@ -1015,6 +1051,8 @@ class Reader {
   std::vector<const Value*> scratch_;
   std::vector<std::size_t> table_;
   std::vector<std::size_t> gone_;
+  std::vector<std::vector<std::string>> known_;  // key lists found without repeats
+  std::size_t next_known_ = 0;
 };
 
 }  // namespace

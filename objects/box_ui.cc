@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "app/editor.h"
 #include "edit/undo.h"
@@ -28,17 +30,15 @@ std::vector<std::string> split_rows(const std::string& s) {
   }
 }
 
-std::vector<std::string> words(const std::string& s) {
-  std::vector<std::string> out;
-  auto u = unicode::decode_utf8(s);
-  if (!u) return {s};
-  for (auto w : unicode::split_words(*u)) out.push_back(unicode::encode_utf8(w));
-  return out;
+// An address column's words; a text that is not UTF-8 is one word.
+std::vector<std::string_view> words(std::string_view s) {
+  auto w = unicode::split_words_utf8(s);
+  return w ? std::move(*w) : std::vector<std::string_view>{s};
 }
 
-size_t char_count(const std::string& s) {
-  auto u = unicode::decode_utf8(s);
-  return u ? u->size() : s.size();
+size_t char_count(std::string_view s) {
+  auto starts = unicode::char_starts(s);
+  return starts ? starts->size() : s.size();
 }
 
 // The floored remainder and truncated quotient of the lattice arithmetic.
@@ -120,7 +120,7 @@ tk::Options Boxes::text_options(const FontDesc& f, const std::string& color, con
   // Words of every box text, made once.
   static const tk::Obj anchor_word("-anchor"), anchor("n"), fill_word("-fill"),
       tags_word("-tags"), font_word("-font"), text_word("-text"), vemmo("vemmo"), box("box");
-  tk::Options o{anchor_word, anchor,    fill_word, tk::Obj(color),
+  tk::Options o{anchor_word, anchor,    fill_word, tk::short_text(color),
                 tags_word,   tk::Obj{vemmo, box, tk::lit(field), atrb}};
   if (f.set) {
     o.push_back(font_word);
@@ -196,8 +196,8 @@ void Boxes::show_vemmo(Vemmo& b, bool clear) {
   b.text_items.clear();
   const double X0 = b.kukei[0], Y0 = b.kukei[1], X1 = b.kukei[2];
   // The words of a field's items are built once and shared by its rows.
-  auto text = [&](double x, double y, const std::string& s, tk::Options& o) {
-    o.back() = tk::Obj(s);
+  auto text = [&](double x, double y, std::string_view s, tk::Options& o) {
+    o.back() = tk::short_text(s);
     b.text_items.push_back(c.create_text(x, y, o));
   };
 
@@ -260,16 +260,18 @@ void Boxes::dateshow(Vemmo& b, const std::vector<std::string>& tl, double x, int
   const int fn = px(size);
   double y = date_top(b.kukei[1], b.kukei[3], size, tl.size(), imx == 4, b.size_zoku, zoku_rows);
   auto o = text_options(fnt, colorcode, dname, tag(b.absid, "atrb"));
-  auto text = [&](double tx, double ty, const std::string& s) {
-    o.back() = tk::Obj(s);
+  auto text = [&](double tx, double ty, std::string_view s) {
+    o.back() = tk::short_text(s);
     b.text_items.push_back(ed_.canvas->create_text(tx, ty, o));
   };
   for (const auto& e : tl) {
-    auto u = unicode::decode_utf8(e);
-    if (u && u->size() == 4) {
-      text(x, y, unicode::encode_utf8(u->substr(0, 2)));
+    // A row of four characters is drawn as two of two.
+    auto starts = unicode::char_starts(e);
+    if (starts && starts->size() == 4) {
+      const std::string_view row(e);
+      text(x, y, row.substr(0, (*starts)[2]));
       y += fn;
-      text(x + fntsp, y, unicode::encode_utf8(u->substr(2, 2)));
+      text(x + fntsp, y, row.substr((*starts)[2]));
       y += fn;
     } else {
       text(x, y, e);

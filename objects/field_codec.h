@@ -1,10 +1,12 @@
 // Field-by-field conversion between document objects and document values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -99,9 +101,38 @@ class Writer {
 
 // Reads fields from a state dictionary; fields it does not hold keep their defaults, and
 // optional fields stay absent. Keys no field takes are kept aside.
+// Finds fields by name in a state dictionary. Fields are asked for in the order they are
+// stored, so the search starts just after the last one found: a whole object costs one pass.
+class FieldCursor {
+ public:
+  explicit FieldCursor(const Dict& s) : state_(s) {}
+  // The index of the field, or -1.
+  std::ptrdiff_t find(std::string_view name) {
+    const size_t n = state_.items.size();
+    for (size_t i = next_; i < n; ++i)
+      if (is(i, name)) return found(i);
+    for (size_t i = 0; i < next_ && i < n; ++i)
+      if (is(i, name)) return found(i);
+    return -1;
+  }
+  const Dict& state() const { return state_; }
+
+ private:
+  bool is(size_t i, std::string_view name) const {
+    const Value& k = state_.items[i].first;
+    return k.is_str() && std::string_view(k.as_str()) == name;
+  }
+  std::ptrdiff_t found(size_t i) {
+    next_ = i + 1;
+    return static_cast<std::ptrdiff_t>(i);
+  }
+  const Dict& state_;
+  size_t next_ = 0;
+};
+
 class Reader {
  public:
-  explicit Reader(const Dict& s) : state(s), used(s.items.size(), false) {}
+  explicit Reader(const Dict& s) : cursor_(s), used(s.items.size(), false) {}
   template <typename T>
   void operator()(const char* name, T& field) {
     if (const Value* v = take(name)) decode(*v, field);
@@ -116,6 +147,7 @@ class Reader {
   }
   Dict rest() const {
     Dict d;
+    const Dict& state = cursor_.state();
     for (size_t i = 0; i < state.items.size(); ++i)
       if (!used[i]) d.items.push_back(state.items[i]);
     return d;
@@ -123,22 +155,13 @@ class Reader {
 
  private:
   const Value* take(const char* name) {
-    // Fields usually come in the order they are visited: look at the next one first.
-    const size_t n = state.items.size();
-    for (size_t j = 0; j < n; ++j) {
-      size_t i = (next_ + j) % n;
-      const auto& k = state.items[i].first;
-      if (k.is_str() && k.as_str() == name) {
-        used[i] = true;
-        next_ = i + 1;
-        return &state.items[i].second;
-      }
-    }
-    return nullptr;
+    const std::ptrdiff_t i = cursor_.find(name);
+    if (i < 0) return nullptr;
+    used[static_cast<size_t>(i)] = true;
+    return &cursor_.state().items[static_cast<size_t>(i)].second;
   }
-  const Dict& state;
+  FieldCursor cursor_;
   std::vector<bool> used;
-  size_t next_ = 0;
 };
 
 }  // namespace vemmo::detail

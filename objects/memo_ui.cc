@@ -211,7 +211,7 @@ void Memos::memo_show(MemoText& m, bool loadjob) {
   const int fh = px(m.memo_size);
   // The words of the memo's items are built once and shared by its rows.
   tk::Options o{tk::lit("-anchor"), tk::lit(m.is_tate ? "n" : "nw"), tk::lit("-fill"),
-                tk::Obj(m.memo_color), tk::lit("-tags"),
+                tk::short_text(m.memo_color), tk::lit("-tags"),
                 tk::Obj{tk::lit("vemmo"), tk::lit("memo"), own}};
   if (m.memofont.set) {
     o.push_back(tk::lit("-font"));
@@ -220,7 +220,7 @@ void Memos::memo_show(MemoText& m, bool loadjob) {
   o.push_back(tk::lit("-text"));
   o.emplace_back();
   auto text = [&](double x, double y, const std::string& s) {
-    o.back() = tk::Obj(s);
+    o.back() = tk::short_text(s);
     m.text_items.push_back(c.create_text(x, y, o));
   };
   const double x0 = m.coords.at(0), y0 = m.coords.at(1);

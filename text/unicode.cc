@@ -150,4 +150,36 @@ std::vector<std::u32string_view> split_words(std::u32string_view text) {
   return words;
 }
 
+std::optional<std::vector<std::string_view>> split_words_utf8(std::string_view bytes) {
+  std::vector<std::string_view> words;
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t start = kNone;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    char32_t c;
+    const std::size_t len = detail::decode_one(bytes, pos, c);
+    if (len == 0) return std::nullopt;
+    if (!is_space(c)) {
+      if (start == kNone) start = pos;
+    } else if (start != kNone) {
+      words.push_back(bytes.substr(start, pos - start));
+      start = kNone;
+    }
+    pos += len;
+  }
+  if (start != kNone) words.push_back(bytes.substr(start));
+  return words;
+}
+
+std::optional<std::vector<std::size_t>> char_starts(std::string_view bytes) {
+  std::vector<std::size_t> starts;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    char32_t c;
+    const std::size_t len = detail::decode_one(bytes, pos, c);
+    if (len == 0) return std::nullopt;
+    starts.push_back(pos);
+    pos += len;
+  }
+  return starts;
+}
+
 }  // namespace vemmo::unicode

@@ -30,6 +30,12 @@ std::vector<std::u32string_view> split_lines(std::u32string_view text);
 // Splits at runs of white space; no empty words, none for a text of only white space.
 std::vector<std::u32string_view> split_words(std::u32string_view text);
 
+// The same on UTF-8, as views into it, without decoding the whole text; nullopt when the bytes
+// are not valid UTF-8.
+std::optional<std::vector<std::string_view>> split_words_utf8(std::string_view bytes);
+// Where each character of UTF-8 text starts; nullopt when the bytes are not valid UTF-8.
+std::optional<std::vector<std::size_t>> char_starts(std::string_view bytes);
+
 }  // namespace vemmo::unicode
 
 #endif  // VEMMO_TEXT_UNICODE_H_

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 namespace vemmo::tk {
 
@@ -77,24 +79,124 @@ const Obj& Canvas::sub(const char* word) {
   return lit(word);
 }
 
-long Canvas::create(const char* kind, const Coords& coords, const Options& opts) {
+long Canvas::create(const char* kind, const double* coords, std::size_t n, const Options& opts) {
   if (zoomed()) {
-    Args words{path_obj_, sub("create"), sub(kind), Obj(scaled(coords))};
+    const Coords at(coords, coords + n);
+    Args words{path_obj_, sub("create"), sub(kind), Obj(scaled(at))};
     Options o = scaled(opts);
     words.insert(words.end(), o.begin(), o.end());
-    long id = interp_.to_long(interp_.call(words));
+    long id = interp_.to_long(call(words));
     Drawn& d = drawn_[id];
-    d.at = coords;
+    d.at = at;
     remember_looks(d, opts);
     return id;
   }
-  // A document draws tens of thousands of items: the words go to Tcl as they stand, uncopied.
-  const Obj at(coords);
-  std::vector<Tcl_Obj*> words;
-  words.reserve(4 + opts.size());
-  words.insert(words.end(), {path_obj_.get(), sub("create").get(), sub(kind).get(), at.get()});
-  for (const Obj& o : opts) words.push_back(o.get());
-  return interp_.to_long(interp_.call(words.data(), static_cast<int>(words.size())));
+  if (batch_depth_ > 0) return queue(kind, coords, n, opts);
+  room_for_coordinates(n);
+  // A document draws tens of thousands of items: the words go to Tcl as they stand, uncopied,
+  // from the stack when they are few.
+  constexpr std::size_t kFew = 32;
+  Tcl_Obj* few[kFew];
+  std::vector<Tcl_Obj*> many;
+  const std::size_t count = 3 + n + opts.size();
+  Tcl_Obj** words = few;
+  if (count > kFew) {
+    many.resize(count);
+    words = many.data();
+  }
+  std::size_t w = 0;
+  words[w++] = path_obj_.get();
+  words[w++] = sub("create").get();
+  words[w++] = sub(kind).get();
+  for (std::size_t i = 0; i < n; ++i) words[w++] = coordinate(coords[i]);
+  for (const Obj& o : opts) words[w++] = o.get();
+  return interp_.to_long(call(words, static_cast<int>(count)));
+}
+
+long Canvas::queue(const char* kind, const double* coords, std::size_t n, const Options& opts) {
+  if (next_id_ == 0) {
+    // The number the canvas gives its next item: one past a probe item's.
+    const double at[] = {0, 0, 0, 0};
+    const int depth = std::exchange(batch_depth_, 0);
+    const long probe = create("line", at, 4, {});
+    remove(probe);
+    batch_depth_ = depth;
+    next_id_ = probe + 1;
+  }
+  room_for_coordinates(n);
+  queued_.push_back(Queued{queued_words_.size(), 3 + n + opts.size()});
+  auto keep = [this](Tcl_Obj* o) {
+    Tcl_IncrRefCount(o);
+    queued_words_.push_back(o);
+  };
+  keep(path_obj_.get());
+  keep(sub("create").get());
+  keep(sub(kind).get());
+  for (std::size_t i = 0; i < n; ++i) keep(coordinate(coords[i]));
+  for (const Obj& o : opts) keep(o.get());
+  return next_id_++;
+}
+
+void Canvas::flush() {
+  if (queued_.empty()) return;
+  long expected = next_id_ - static_cast<long>(queued_.size());
+  next_id_ = 0;
+  // The queues keep their room for the next batch.
+  struct Release {
+    Canvas& c;
+    ~Release() {
+      for (Tcl_Obj* o : c.queued_words_) Tcl_DecrRefCount(o);
+      c.queued_words_.clear();
+      c.queued_.clear();
+    }
+  } release{*this};
+  // One tight run of creations: Tk's own code stays in the processor's caches.
+  for (const Queued& q : queued_) {
+    const long id = interp_.to_long(
+        interp_.call_in_frame(queued_words_.data() + q.first, static_cast<int>(q.count)));
+    // Tk numbers its items in the order it makes them; the ids handed out counted on it.
+    if (id != expected++) throw std::logic_error("the canvas numbered an item out of order");
+  }
+}
+
+Obj Canvas::call(const Args& words) {
+  flush();
+  return interp_.call(words);
+}
+
+Obj Canvas::call(std::initializer_list<Obj> words) {
+  flush();
+  return interp_.call(words);
+}
+
+Obj Canvas::call(Tcl_Obj* const* objv, int objc) {
+  flush();
+  return interp_.call(objv, objc);
+}
+
+Obj Canvas::try_call(Tcl_Obj* const* objv, int objc) {
+  flush();
+  return interp_.try_call(objv, objc);
+}
+
+void Canvas::begin_batch() {
+  ++batch_depth_;
+}
+
+void Canvas::end_batch() {
+  if (batch_depth_ > 0 && --batch_depth_ == 0) flush();
+}
+
+void Canvas::room_for_coordinates(std::size_t n) {
+  // Bounded: a sheet has few distinct places, but nothing else limits them. Emptied before
+  // the words of a call are taken, never while they are.
+  if (coordinates_.size() + n > 1 << 16) coordinates_.clear();
+}
+
+Tcl_Obj* Canvas::coordinate(double v) {
+  auto it = coordinates_.find(v);
+  if (it != coordinates_.end()) return it->second.get();
+  return coordinates_.emplace(v, Obj(v)).first->second.get();
 }
 
 Coords Canvas::coords(const Obj& tag) {
@@ -102,12 +204,12 @@ Coords Canvas::coords(const Obj& tag) {
     auto ids = ids_of(tag);
     if (!ids.empty()) {
       if (auto it = drawn_.find(ids.front()); it != drawn_.end()) return it->second.at;
-      Coords c = interp_.to_doubles(interp_.call({path_obj_, sub("coords"), ids.front()}));
+      Coords c = interp_.to_doubles(call({path_obj_, sub("coords"), ids.front()}));
       for (double& v : c) v /= zoom_;
       return c;
     }
   }
-  return interp_.to_doubles(interp_.call({path_obj_, sub("coords"), tag}));
+  return interp_.to_doubles(call({path_obj_, sub("coords"), tag}));
 }
 
 void Canvas::set_coords(const Obj& tag, const Coords& c) {
@@ -115,14 +217,14 @@ void Canvas::set_coords(const Obj& tag, const Coords& c) {
     auto ids = ids_of(tag);
     if (ids.empty()) return;
     drawn_[ids.front()].at = c;
-    interp_.call({path_obj_, sub("coords"), ids.front(), Obj(scaled(c))});
+    call({path_obj_, sub("coords"), ids.front(), Obj(scaled(c))});
     return;
   }
-  interp_.call({path_obj_, sub("coords"), tag, Obj(c)});
+  call({path_obj_, sub("coords"), tag, Obj(c)});
 }
 
 Coords Canvas::bbox(const Obj& tag) {
-  Coords b = interp_.to_doubles(interp_.call({path_obj_, sub("bbox"), tag}));
+  Coords b = interp_.to_doubles(call({path_obj_, sub("bbox"), tag}));
   for (double& v : b) v /= zoom_;
   return b;
 }
@@ -138,10 +240,10 @@ void Canvas::move(const Obj& tag, double dx, double dy) {
         at[i + 1] += dy;
       }
     }
-    interp_.call({path_obj_, sub("move"), tag, dx * zoom_, dy * zoom_});
+    call({path_obj_, sub("move"), tag, dx * zoom_, dy * zoom_});
     return;
   }
-  interp_.call({path_obj_, sub("move"), tag, dx, dy});
+  call({path_obj_, sub("move"), tag, dx, dy});
 }
 
 void Canvas::itemconfigure(const Obj& tag, const Options& opts) {
@@ -154,7 +256,7 @@ void Canvas::itemconfigure(const Obj& tag, const Options& opts) {
   } else {
     words.insert(words.end(), opts.begin(), opts.end());
   }
-  interp_.call(words);
+  call(words);
 }
 
 std::string Canvas::itemcget(const Obj& tag, const char* option) {
@@ -167,57 +269,57 @@ std::string Canvas::itemcget(const Obj& tag, const char* option) {
           if (std::strcmp(Tcl_GetString(looks[i].get()), option) == 0) return looks[i + 1].str();
       }
   }
-  return interp_.call({path_obj_, sub("itemcget"), tag, option}).str();
+  return call({path_obj_, sub("itemcget"), tag, option}).str();
 }
 
 std::vector<std::string> Canvas::gettags(const Obj& tag) {
-  return interp_.to_strings(interp_.call({path_obj_, sub("gettags"), tag}));
+  return interp_.to_strings(call({path_obj_, sub("gettags"), tag}));
 }
 
 void Canvas::addtag_withtag(const Obj& newtag, const Obj& tag) {
-  interp_.call({path_obj_, sub("addtag"), newtag, sub("withtag"), tag});
+  call({path_obj_, sub("addtag"), newtag, sub("withtag"), tag});
 }
 
 void Canvas::dtag(const Obj& tag, const Obj& tagtodelete) {
-  interp_.call({path_obj_, sub("dtag"), tag, tagtodelete});
+  call({path_obj_, sub("dtag"), tag, tagtodelete});
 }
 
 std::string Canvas::type(const Obj& tag) {
-  return interp_.call({path_obj_, sub("type"), tag}).str();
+  return call({path_obj_, sub("type"), tag}).str();
 }
 
 void Canvas::lower(const Obj& tag) {
-  interp_.call({path_obj_, sub("lower"), tag});
+  call({path_obj_, sub("lower"), tag});
 }
 void Canvas::lower(const Obj& tag, const Obj& below) {
-  interp_.call({path_obj_, sub("lower"), tag, below});
+  call({path_obj_, sub("lower"), tag, below});
 }
 void Canvas::raise(const Obj& tag, const Obj& above) {
-  interp_.call({path_obj_, sub("raise"), tag, above});
+  call({path_obj_, sub("raise"), tag, above});
 }
 long Canvas::find_below(const Obj& tag) {
-  auto ids = interp_.to_longs(interp_.call({path_obj_, sub("find"), "below", tag}));
+  auto ids = interp_.to_longs(call({path_obj_, sub("find"), "below", tag}));
   return ids.empty() ? 0 : ids.front();
 }
 void Canvas::raise(const Obj& tag) {
-  interp_.call({path_obj_, sub("raise"), tag});
+  call({path_obj_, sub("raise"), tag});
 }
 void Canvas::remove(const Obj& tag) {
   if (zoomed())
     for (long id : ids_of(tag)) drawn_.erase(id);
-  interp_.call({path_obj_, sub("delete"), tag});
+  call({path_obj_, sub("delete"), tag});
 }
 
 std::vector<long> Canvas::find_overlapping(double x0, double y0, double x1, double y1) {
   const double z = zoom_;
   return interp_.to_longs(
-      interp_.call({path_obj_, sub("find"), sub("overlapping"), x0 * z, y0 * z, x1 * z, y1 * z}));
+      call({path_obj_, sub("find"), sub("overlapping"), x0 * z, y0 * z, x1 * z, y1 * z}));
 }
 
 std::vector<long> Canvas::find_enclosed(double x0, double y0, double x1, double y1) {
   const double z = zoom_;
   return interp_.to_longs(
-      interp_.call({path_obj_, sub("find"), sub("enclosed"), x0 * z, y0 * z, x1 * z, y1 * z}));
+      call({path_obj_, sub("find"), sub("enclosed"), x0 * z, y0 * z, x1 * z, y1 * z}));
 }
 
 std::vector<long> Canvas::find_closest(double x, double y, double halo) {
@@ -225,16 +327,16 @@ std::vector<long> Canvas::find_closest(double x, double y, double halo) {
   y *= zoom_;
   if (halo > 0) halo *= zoom_;
   if (halo < 0)
-    return interp_.to_longs(interp_.call({path_obj_, sub("find"), sub("closest"), x, y}));
-  return interp_.to_longs(interp_.call({path_obj_, sub("find"), sub("closest"), x, y, halo}));
+    return interp_.to_longs(call({path_obj_, sub("find"), sub("closest"), x, y}));
+  return interp_.to_longs(call({path_obj_, sub("find"), sub("closest"), x, y, halo}));
 }
 
 std::vector<long> Canvas::find_withtag(const Obj& tag) {
-  return interp_.to_longs(interp_.call({path_obj_, sub("find"), sub("withtag"), tag}));
+  return interp_.to_longs(call({path_obj_, sub("find"), sub("withtag"), tag}));
 }
 
 std::vector<long> Canvas::find_all() {
-  return interp_.to_longs(interp_.call({path_obj_, sub("find"), sub("all")}));
+  return interp_.to_longs(call({path_obj_, sub("find"), sub("all")}));
 }
 
 void Canvas::move_items(const std::vector<long>& ids, double dx, double dy) {
@@ -243,7 +345,7 @@ void Canvas::move_items(const std::vector<long>& ids, double dx, double dy) {
   Args words{path_obj_, sub("move"), Obj(), Obj(dx * zoom_), Obj(dy * zoom_)};
   for (long id : ids) {
     words[2] = Obj(id);
-    interp_.call(words);
+    call(words);
     if (!zoomed()) continue;
     if (auto it = drawn_.find(id); it != drawn_.end()) {
       auto& at = it->second.at;
@@ -259,7 +361,7 @@ Coords Canvas::bbox_items(const std::vector<long>& ids) {
   if (ids.empty()) return {};
   Args words{path_obj_, sub("bbox")};
   for (long id : ids) words.emplace_back(id);
-  Coords b = interp_.to_doubles(interp_.call(words));
+  Coords b = interp_.to_doubles(call(words));
   for (double& v : b) v /= zoom_;
   return b;
 }
@@ -270,15 +372,15 @@ void Canvas::set_scrollregion(double x0, double y0, double x1, double y1) {
 }
 
 void Canvas::apply_region() {
-  interp_.call({path_obj_, sub("configure"), "-scrollregion", Obj(scaled(region_))});
+  call({path_obj_, sub("configure"), "-scrollregion", Obj(scaled(region_))});
 }
 
 double Canvas::canvasx(double wx) {
-  return interp_.to_double(interp_.call({path_obj_, sub("canvasx"), wx})) / zoom_;
+  return interp_.to_double(call({path_obj_, sub("canvasx"), wx})) / zoom_;
 }
 
 double Canvas::canvasy(double wy) {
-  return interp_.to_double(interp_.call({path_obj_, sub("canvasy"), wy})) / zoom_;
+  return interp_.to_double(call({path_obj_, sub("canvasy"), wy})) / zoom_;
 }
 
 std::vector<long> Canvas::ids_of(const Obj& tag) {
@@ -348,11 +450,11 @@ void Canvas::read_drawn() {
     const Obj item(id);
     words[1] = sub("coords").get();
     words[2] = item.get();
-    d.at = interp_.to_doubles(interp_.call(words, 3));
+    d.at = interp_.to_doubles(call(words, 3));
     words[1] = sub("itemcget").get();
     if (d.at.size() == 2) {
       words[3] = lit("-font").get();
-      if (Obj font = interp_.try_call(words, 4)) {
+      if (Obj font = try_call(words, 4)) {
         d.looks.push_back(lit("-font"));
         d.looks.push_back(font);
       }
@@ -360,7 +462,7 @@ void Canvas::read_drawn() {
     }
     for (const char* option : kShapeOptions) {
       words[3] = lit(option).get();
-      Obj value = interp_.try_call(words, 4);
+      Obj value = try_call(words, 4);
       // Options at their defaults (no dash, no hover width) need nothing at any zoom.
       if (value && Tcl_GetCharLength(value.get()) > 0 && value.str() != "0" &&
           value.str() != "0.0") {
@@ -369,7 +471,7 @@ void Canvas::read_drawn() {
       }
     }
   }
-  Coords r = interp_.to_doubles(interp_.call({path_obj_, sub("cget"), "-scrollregion"}));
+  Coords r = interp_.to_doubles(call({path_obj_, sub("cget"), "-scrollregion"}));
   if (r.size() == 4) region_ = r;
 }
 
@@ -391,7 +493,7 @@ void Canvas::set_zoom(double z, double wx, double wy) {
       continue;
     }
     Drawn& d = kept[id];
-    d.at = interp_.to_doubles(interp_.call({path_obj_, sub("coords"), id}));
+    d.at = interp_.to_doubles(call({path_obj_, sub("coords"), id}));
     for (double& v : d.at) v /= zoom_;
   }
   const double ratio = z / zoom_;
@@ -400,21 +502,21 @@ void Canvas::set_zoom(double z, double wx, double wy) {
   // Between zooms Tk scales every item in one call; at 100% each item gets its exact sheet
   // coordinates back, so that nothing read from the canvas there carries a rounding.
   if (zoomed())
-    interp_.call({path_obj_, sub("scale"), "all", 0, 0, ratio, ratio});
+    call({path_obj_, sub("scale"), "all", 0, 0, ratio, ratio});
   Args coords{path_obj_, sub("coords"), Obj(), Obj()};
   Args configure{path_obj_, sub("itemconfigure"), Obj()};
   for (const auto& [id, d] : kept) {
     if (!zoomed()) {
       coords[2] = Obj(id);
       coords[3] = Obj(d.at);
-      interp_.call(coords);
+      call(coords);
     }
     if (d.looks.empty()) continue;
     configure.resize(3);
     configure[2] = Obj(id);
     Options o = scaled(d.looks);
     configure.insert(configure.end(), o.begin(), o.end());
-    interp_.call(configure);
+    call(configure);
   }
   if (region_.size() == 4) apply_region();
   if (zoomed())
@@ -425,20 +527,20 @@ void Canvas::set_zoom(double z, double wx, double wy) {
 }
 
 std::pair<double, double> Canvas::window_point(double x, double y) {
-  const double left = interp_.to_double(interp_.call({path_obj_, sub("canvasx"), 0}));
-  const double top = interp_.to_double(interp_.call({path_obj_, sub("canvasy"), 0}));
+  const double left = interp_.to_double(call({path_obj_, sub("canvasx"), 0}));
+  const double top = interp_.to_double(call({path_obj_, sub("canvasy"), 0}));
   return {x * zoom_ - left, y * zoom_ - top};
 }
 
 void Canvas::scroll_to(double x, double y, double wx, double wy) {
-  Coords r = interp_.to_doubles(interp_.call({path_obj_, sub("cget"), "-scrollregion"}));
+  Coords r = interp_.to_doubles(call({path_obj_, sub("cget"), "-scrollregion"}));
   if (r.size() != 4 || r[2] <= r[0] || r[3] <= r[1]) return;
-  interp_.call({path_obj_, sub("xview"), "moveto", (x * zoom_ - wx - r[0]) / (r[2] - r[0])});
-  interp_.call({path_obj_, sub("yview"), "moveto", (y * zoom_ - wy - r[1]) / (r[3] - r[1])});
+  call({path_obj_, sub("xview"), "moveto", (x * zoom_ - wx - r[0]) / (r[2] - r[0])});
+  call({path_obj_, sub("yview"), "moveto", (y * zoom_ - wy - r[1]) / (r[3] - r[1])});
 }
 
 void Canvas::tag_bind(const Obj& tag, const char* event, const std::string& script) {
-  interp_.call({path_obj_, sub("bind"), tag, event, script});
+  call({path_obj_, sub("bind"), tag, event, script});
 }
 
 }  // namespace vemmo::tk

@@ -24,12 +24,17 @@ class Canvas {
   const std::string& path() const { return path_; }
   Interp& interp() const { return interp_; }
 
-  long create(const char* kind, const Coords& coords, const Options& opts = {});
+  long create(const char* kind, const Coords& coords, const Options& opts = {}) {
+    return create(kind, coords.data(), coords.size(), opts);
+  }
   long create_line(const Coords& c, const Options& o = {}) { return create("line", c, o); }
   long create_rectangle(const Coords& c, const Options& o = {}) {
     return create("rectangle", c, o);
   }
-  long create_text(double x, double y, const Options& o = {}) { return create("text", {x, y}, o); }
+  long create_text(double x, double y, const Options& o = {}) {
+    const double at[] = {x, y};
+    return create("text", at, 2, o);
+  }
 
   // "tag" arguments are tags or item ids (as text).
   Coords coords(const Obj& tag);
@@ -69,6 +74,11 @@ class Canvas {
   // Binds a script of our own command names and % fields to a tag's event.
   void tag_bind(const Obj& tag, const char* event, const std::string& script);
 
+  // Between these, items are made when the next other request reaches the canvas, or at the
+  // end, all in one run; their ids are handed out at once. For drawing a whole document.
+  void begin_batch();
+  void end_batch();  // makes what is queued
+
   // --- the view's zoom ---
   double zoom() const { return zoom_; }
   // Redraws every item at the new scale; the sheet point at window position (wx, wy) stays
@@ -82,6 +92,18 @@ class Canvas {
 
  private:
   const Obj& sub(const char* word);  // subcommand words, built once
+  long create(const char* kind, const double* coords, std::size_t n, const Options& opts);
+  long queue(const char* kind, const double* coords, std::size_t n, const Options& opts);
+  void flush();  // makes the queued items
+  // Every request of the wrapper goes through these: what is queued is made first.
+  Obj call(const Args& words);
+  Obj call(std::initializer_list<Obj> words);
+  Obj call(Tcl_Obj* const* objv, int objc);
+  Obj try_call(Tcl_Obj* const* objv, int objc);
+  // One shared word per coordinate value: Tk keeps its parsed distance on the word, so a
+  // document's many items at the same few places parse each place once.
+  Tcl_Obj* coordinate(double v);  // held by the cache
+  void room_for_coordinates(std::size_t n);
   bool zoomed() const { return zoom_ != 1.0; }
   // What an item is in sheet units while zoomed: its coordinates, and its options that scale.
   struct Drawn {
@@ -96,11 +118,44 @@ class Canvas {
   void apply_region();
   std::unordered_map<long, Drawn> drawn_;  // kept only while zoomed
   std::unordered_map<std::string, Obj> fonts_;  // scaled fonts, by the font they scale
+  std::unordered_map<double, Obj> coordinates_;
+  struct Queued {
+    std::size_t first;  // in queued_words_
+    std::size_t count;
+  };
+  int batch_depth_ = 0;
+  long next_id_ = 0;  // the id the next queued item gets; 0 when not yet known
+  std::vector<Queued> queued_;
+  std::vector<Tcl_Obj*> queued_words_;  // each holds a reference
   Coords region_;                          // the scroll region in sheet units, once zoomed
   double zoom_ = 1.0;
   Interp& interp_;
   std::string path_;
   Obj path_obj_;
+};
+
+// Queues the items made while it lives (see Canvas::begin_batch); finish() makes them.
+class Batch {
+ public:
+  explicit Batch(Canvas& c) : canvas_(c) { canvas_.begin_batch(); }
+  void finish() {
+    if (done_) return;
+    done_ = true;
+    canvas_.end_batch();
+  }
+  ~Batch() {
+    try {
+      finish();
+    } catch (...) {
+      // Left early by an error: whoever handles it redraws the sheet.
+    }
+  }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+ private:
+  Canvas& canvas_;
+  bool done_ = false;
 };
 
 // For as long as it lives, the canvas draws at 100%: what reads the items themselves (the

@@ -105,6 +105,11 @@ Obj Interp::call(Tcl_Obj* const* objv, int objc) {
   return Obj(Tcl_GetObjResult(interp_));
 }
 
+Obj Interp::call_in_frame(Tcl_Obj* const* objv, int objc) {
+  if (Tcl_EvalObjv(interp_, objc, const_cast<Tcl_Obj**>(objv), 0) != TCL_OK) throw_error();
+  return Obj(Tcl_GetObjResult(interp_));
+}
+
 long Interp::to_long(const Obj& o) {
   Tcl_WideInt w = 0;
   if (Tcl_GetWideIntFromObj(interp_, o.get(), &w) != TCL_OK) {

@@ -66,6 +66,9 @@ class Interp {
   Obj call(std::initializer_list<Obj> words) { return call(Args(words)); }
   // The same for words held elsewhere (hot paths that build no vector of handles).
   Obj call(Tcl_Obj* const* objv, int objc);
+  // The same, in the frame that is current: for the many calls of a command that reads and
+  // sets no variables, which need not switch to the global frame each time.
+  Obj call_in_frame(Tcl_Obj* const* objv, int objc);
   // The same, giving an empty handle instead of throwing when the command fails.
   Obj try_call(Tcl_Obj* const* objv, int objc);
   std::string str(std::initializer_list<Obj> words) { return call(words).str(); }

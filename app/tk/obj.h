@@ -62,4 +62,8 @@ using Args = std::vector<Obj>;
 // Only for string literals, whose address identifies them for the whole run.
 const Obj& lit(const char* literal);
 
+// A short text (the character or two a vertical row draws), shared by every item that shows
+// it: a sheet shows the same few thousand characters again and again.
+Obj short_text(std::string_view utf8);
+
 }  // namespace vemmo::tk

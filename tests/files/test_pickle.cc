@@ -587,6 +587,20 @@ TEST(PickleLoads, RepeatedKeysKeepTheLastValue) {
   many_keys += "u.";
   Dict ten;
   for (int i = 0; i < 10; ++i) ten.items.emplace_back("k" + std::to_string(i), i + 10);
+  // Dicts of ten keys; the last dict repeats its first key, which no dict before it did.
+  auto keys = [](std::initializer_list<int> ks) {
+    std::string out = "}(";
+    char value = 1;  // by position
+    for (int k : ks) out += binunicode("k" + std::to_string(k)) + "K"s + value++;
+    return out + "u";
+  };
+  const std::string unlike_the_ones_before = "\x80\x02](" + keys({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) +
+                                             keys({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) +
+                                             keys({0, 1, 2, 3, 4, 5, 6, 7, 8, 0}) + "e.";
+  Dict nine;
+  for (int i = 0; i < 9; ++i) nine.items.emplace_back("k" + std::to_string(i), i == 0 ? 10 : i + 1);
+  Dict all_ten;
+  for (int i = 0; i < 10; ++i) all_ten.items.emplace_back("k" + std::to_string(i), i + 1);
   const struct {
     const char* name;
     std::string stream;
@@ -597,6 +611,8 @@ TEST(PickleLoads, RepeatedKeysKeepTheLastValue) {
            "K\x03u.",
        dict({{"a", 3}, {"b", 2}})},
       {"in one large batch", many_keys, ten},
+      {"after dicts of the same size without repeats", unlike_the_ones_before,
+       Value(List{{Value(all_ten), Value(all_ten), Value(nine)}})},
       {"across SETITEM calls",
        "\x80\x02}" + binunicode("a") + "K\x01s" + binunicode("b") + "K\x02s" + binunicode("a") +
            "K\x03s.",

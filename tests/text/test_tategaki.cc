@@ -1,8 +1,10 @@
 // Tests of the vertical forms and of the white-space set they strip with.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/kiwaro.h"
@@ -152,6 +154,9 @@ TEST(WhiteSpaceTest, EveryEntryIsStrippedAndSplitsWords) {
     EXPECT_EQ(zentategaki(s + "a" + s), "ａ") << std::hex << std::uint32_t{space};
     EXPECT_EQ(memotatenaka_fontsample("1" + s + "2"), (std::vector<std::string>{"1", "2"}))
         << std::hex << std::uint32_t{space};
+    EXPECT_EQ(unicode::split_words_utf8(s + "東京" + s + s + "都" + s),
+              (std::vector<std::string_view>{"東京", "都"}))
+        << std::hex << std::uint32_t{space};
   }
   // Look-alikes that are not white space stay.
   for (const std::string kept : {"\u200B", "\uFEFF", "\u180E", "\u3164"}) {
@@ -160,6 +165,16 @@ TEST(WhiteSpaceTest, EveryEntryIsStrippedAndSplitsWords) {
   }
   // Bytes that are not UTF-8 are not white space either.
   EXPECT_EQ(unicode::strip(std::string_view(" \xFF \x80 ")), "\xFF \x80");
+  EXPECT_EQ(unicode::split_words_utf8(" \xFF \x80 "), std::nullopt);
+  EXPECT_EQ(unicode::split_words_utf8("　 "), std::vector<std::string_view>{});
+}
+
+TEST(Utf8Test, CharStartsAreWhereEachCharacterBegins) {
+  EXPECT_EQ(unicode::char_starts("平成1年"), (std::vector<std::size_t>{0, 3, 6, 7}));
+  EXPECT_EQ(unicode::char_starts("a\u00E9\U0001F600z"), (std::vector<std::size_t>{0, 1, 3, 7}));
+  EXPECT_EQ(unicode::char_starts(""), std::vector<std::size_t>{});
+  for (const char* bad : {"\xFF", "a\xE3\x81", "\xED\xA0\x80", "\xC0\xAF"})
+    EXPECT_EQ(unicode::char_starts(bad), std::nullopt) << bad;
 }
 
 }  // namespace
