@@ -19,13 +19,14 @@ namespace vemmo {
 
 namespace {
 
-std::vector<std::string> split_rows(const std::string& s) {
-  std::vector<std::string> rows;
+// The rows of a text, as views into it.
+std::vector<std::string_view> split_rows(std::string_view s) {
+  std::vector<std::string_view> rows;
   size_t start = 0;
   for (;;) {
     size_t nl = s.find('\n', start);
-    rows.push_back(s.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-    if (nl == std::string::npos) return rows;
+    rows.push_back(s.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    if (nl == std::string_view::npos) return rows;
     start = nl + 1;
   }
 }
@@ -119,9 +120,10 @@ tk::Options Boxes::text_options(const FontDesc& f, const std::string& color, con
                                 const std::string& atrb) {
   // Words of every box text, made once.
   static const tk::Obj anchor_word("-anchor"), anchor("n"), fill_word("-fill"),
-      tags_word("-tags"), font_word("-font"), text_word("-text"), vemmo("vemmo"), box("box");
+      tags_word("-tags"), font_word("-font"), text_word("-text");
+  // The tags as the one text Tk reads them from: no list to make and print again.
   tk::Options o{anchor_word, anchor,    fill_word, tk::short_text(color),
-                tags_word,   tk::Obj{vemmo, box, tk::lit(field), atrb}};
+                tags_word,   tk::Obj("vemmo box " + std::string(field) + ' ' + atrb)};
   if (f.set) {
     o.push_back(font_word);
     o.push_back(font(f));
@@ -252,7 +254,7 @@ void Boxes::show_vemmo(Vemmo& b, bool clear) {
   }
 }
 
-void Boxes::dateshow(Vemmo& b, const std::vector<std::string>& tl, double x, int size,
+void Boxes::dateshow(Vemmo& b, const std::vector<std::string_view>& tl, double x, int size,
                      const FontDesc& fnt, const char* dname, const std::string& colorcode,
                      std::size_t zoku_rows) {
   size_t imx = 0;
@@ -268,10 +270,9 @@ void Boxes::dateshow(Vemmo& b, const std::vector<std::string>& tl, double x, int
     // A row of four characters is drawn as two of two.
     auto starts = unicode::char_starts(e);
     if (starts && starts->size() == 4) {
-      const std::string_view row(e);
-      text(x, y, row.substr(0, (*starts)[2]));
+      text(x, y, e.substr(0, (*starts)[2]));
       y += fn;
-      text(x + fntsp, y, row.substr((*starts)[2]));
+      text(x + fntsp, y, e.substr((*starts)[2]));
       y += fn;
     } else {
       text(x, y, e);

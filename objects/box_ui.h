@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/registry.h"
@@ -38,7 +39,7 @@ class Boxes {
   // clear: delete the box's earlier texts first (a box drawn anew has none).
   void show_vemmo(Vemmo& b, bool clear = true);
   // zoku_rows: the shown rows of the relationship column above this date column (0: none).
-  void dateshow(Vemmo& b, const std::vector<std::string>& tl, double x, int size,
+  void dateshow(Vemmo& b, const std::vector<std::string_view>& tl, double x, int size,
                 const FontDesc& fnt, const char* dname, const std::string& colorcode,
                 std::size_t zoku_rows = 0);
   void show_diagline(Vemmo& b, bool clear = true);
