@@ -122,13 +122,25 @@ Value Vemmo::to_value() const {
   return Instance{"__main__", "Vemmo", std::move(w.state)};
 }
 
-std::shared_ptr<Vemmo> Vemmo::from_value(const Value& v) {
-  const Instance& inst = v.as_instance();
+namespace {
+// The fields of a Vemmo from a reader of its state.
+std::shared_ptr<Vemmo> read_box(detail::Reader& r) {
   auto box = std::make_shared<Vemmo>();
-  detail::Reader r(inst.state);
   box->fields(r);
   box->extra = r.rest();
   return box;
+}
+
+}  // namespace
+
+std::shared_ptr<Vemmo> Vemmo::from_value(const Value& v) {
+  detail::Reader r(v.as_instance().state);
+  return read_box(r);
+}
+
+std::shared_ptr<Vemmo> Vemmo::from_value(Value&& v) {
+  detail::Reader r(std::move(v.as_instance().state));
+  return read_box(r);
 }
 
 }  // namespace vemmo
