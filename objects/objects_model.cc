@@ -20,23 +20,20 @@ Value Setsuzoku::to_value() const {
 
 namespace {
 // The fields of a Setsuzoku from a reader of its state.
-std::shared_ptr<Setsuzoku> read_line(detail::Reader& r) {
+std::shared_ptr<Setsuzoku> read_line(detail::Reader&& r) {
   auto line = std::make_shared<Setsuzoku>();
   line->fields(r);
   line->extra = r.rest();
   return line;
 }
-
 }  // namespace
 
 std::shared_ptr<Setsuzoku> Setsuzoku::from_value(const Value& v) {
-  detail::Reader r(v.as_instance().state);
-  return read_line(r);
+  return read_line(detail::Reader(v.as_instance().state));
 }
 
 std::shared_ptr<Setsuzoku> Setsuzoku::from_value(Value&& v) {
-  detail::Reader r(std::move(v.as_instance().state));
-  return read_line(r);
+  return read_line(detail::Reader(std::move(v.as_instance().state)));
 }
 
 Value MemoText::to_value(bool keep_field) const {
@@ -55,7 +52,7 @@ Value MemoText::to_value(bool keep_field) const {
 
 namespace {
 // The fields of a MemoText from a reader of its state.
-std::shared_ptr<MemoText> read_memo(detail::Reader& r) {
+std::shared_ptr<MemoText> read_memo(detail::Reader&& r) {
   auto memo = std::make_shared<MemoText>();
   memo->fields(r);
   // An unlinked memo stores None; files of earlier versions have no boxid at all.
@@ -65,17 +62,14 @@ std::shared_ptr<MemoText> read_memo(detail::Reader& r) {
   memo->extra = r.rest();
   return memo;
 }
-
 }  // namespace
 
 std::shared_ptr<MemoText> MemoText::from_value(const Value& v) {
-  detail::Reader r(v.as_instance().state);
-  return read_memo(r);
+  return read_memo(detail::Reader(v.as_instance().state));
 }
 
 std::shared_ptr<MemoText> MemoText::from_value(Value&& v) {
-  detail::Reader r(std::move(v.as_instance().state));
-  return read_memo(r);
+  return read_memo(detail::Reader(std::move(v.as_instance().state)));
 }
 
 }  // namespace vemmo

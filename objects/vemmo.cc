@@ -124,23 +124,20 @@ Value Vemmo::to_value() const {
 
 namespace {
 // The fields of a Vemmo from a reader of its state.
-std::shared_ptr<Vemmo> read_box(detail::Reader& r) {
+std::shared_ptr<Vemmo> read_box(detail::Reader&& r) {
   auto box = std::make_shared<Vemmo>();
   box->fields(r);
   box->extra = r.rest();
   return box;
 }
-
 }  // namespace
 
 std::shared_ptr<Vemmo> Vemmo::from_value(const Value& v) {
-  detail::Reader r(v.as_instance().state);
-  return read_box(r);
+  return read_box(detail::Reader(v.as_instance().state));
 }
 
 std::shared_ptr<Vemmo> Vemmo::from_value(Value&& v) {
-  detail::Reader r(std::move(v.as_instance().state));
-  return read_box(r);
+  return read_box(detail::Reader(std::move(v.as_instance().state)));
 }
 
 }  // namespace vemmo

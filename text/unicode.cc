@@ -40,16 +40,27 @@ std::size_t decode_one(std::string_view bytes, std::size_t pos, char32_t& out) {
 
 }  // namespace detail
 
-std::optional<std::u32string> decode_utf8(std::string_view bytes) {
-  std::u32string out;
-  out.reserve(bytes.size());
+namespace {
+
+// Calls each(position, character) for every character; false when the bytes are not UTF-8.
+template <class F>
+bool each_char(std::string_view bytes, F&& each) {
   for (std::size_t pos = 0; pos < bytes.size();) {
     char32_t c;
     const std::size_t len = detail::decode_one(bytes, pos, c);
-    if (len == 0) return std::nullopt;
-    out.push_back(c);
+    if (len == 0) return false;
+    each(pos, c);
     pos += len;
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::u32string> decode_utf8(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  if (!each_char(bytes, [&](std::size_t, char32_t c) { out.push_back(c); })) return std::nullopt;
   return out;
 }
 
@@ -154,31 +165,23 @@ std::optional<std::vector<std::string_view>> split_words_utf8(std::string_view b
   std::vector<std::string_view> words;
   constexpr std::size_t kNone = std::string_view::npos;
   std::size_t start = kNone;
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    char32_t c;
-    const std::size_t len = detail::decode_one(bytes, pos, c);
-    if (len == 0) return std::nullopt;
+  const bool utf8 = each_char(bytes, [&](std::size_t pos, char32_t c) {
     if (!is_space(c)) {
       if (start == kNone) start = pos;
     } else if (start != kNone) {
       words.push_back(bytes.substr(start, pos - start));
       start = kNone;
     }
-    pos += len;
-  }
+  });
+  if (!utf8) return std::nullopt;
   if (start != kNone) words.push_back(bytes.substr(start));
   return words;
 }
 
 std::optional<std::vector<std::size_t>> char_starts(std::string_view bytes) {
   std::vector<std::size_t> starts;
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    char32_t c;
-    const std::size_t len = detail::decode_one(bytes, pos, c);
-    if (len == 0) return std::nullopt;
-    starts.push_back(pos);
-    pos += len;
-  }
+  if (!each_char(bytes, [&](std::size_t pos, char32_t) { starts.push_back(pos); }))
+    return std::nullopt;
   return starts;
 }
 
