@@ -123,6 +123,12 @@ long Canvas::queue(const char* kind, const double* coords, std::size_t n, const 
     batch_depth_ = depth;
     next_id_ = probe + 1;
   }
+  // The queue stays small: a few thousand items a run keep Tk's code in the caches as well.
+  constexpr std::size_t kRun = 4096;
+  if (queued_.size() >= kRun) {
+    flush();
+    next_id_ = made_up_to_;
+  }
   room_for_coordinates(n);
   queued_.push_back(Queued{queued_words_.size(), 3 + n + opts.size()});
   auto keep = [this](Tcl_Obj* o) {
@@ -157,6 +163,7 @@ void Canvas::flush() {
     // Tk numbers its items in the order it makes them; the ids handed out counted on it.
     if (id != expected++) throw std::logic_error("the canvas numbered an item out of order");
   }
+  made_up_to_ = expected;
 }
 
 Obj Canvas::call(const Args& words) {

@@ -125,6 +125,7 @@ class Canvas {
   };
   int batch_depth_ = 0;
   long next_id_ = 0;  // the id the next queued item gets; 0 when not yet known
+  long made_up_to_ = 0;  // one past the last item the last run made
   std::vector<Queued> queued_;
   std::vector<Tcl_Obj*> queued_words_;  // each holds a reference
   Coords region_;                          // the scroll region in sheet units, once zoomed

@@ -47,6 +47,18 @@ TEST_F(CanvasBatchTest, QueuedItemsAreTheItemsOfTheirIds) {
   EXPECT_EQ(raw(after, "type"), "text");
 }
 
+TEST_F(CanvasBatchTest, AQueueOfManyItemsIsMadeInRunsWithTheIdsHandedOut) {
+  auto& c = canvas();
+  std::vector<long> ids;
+  tk::Batch batch(c);
+  for (int i = 0; i < 10000; ++i)
+    ids.push_back(c.create_text(i % 100, i / 100, {"-text", std::to_string(i), "-tags", "many"}));
+  batch.finish();
+  ASSERT_EQ(c.find_withtag("many"), ids);
+  for (int i : {0, 4095, 4096, 8192, 9999})
+    EXPECT_EQ(tk().str({Editor::canvas_path, "itemcget", ids[i], "-text"}), std::to_string(i));
+}
+
 TEST_F(CanvasBatchTest, AZoomedCanvasMakesItemsAtOnceAndInOrder) {
   auto& c = canvas();
   c.set_zoom(2.0);
