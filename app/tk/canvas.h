@@ -74,8 +74,9 @@ class Canvas {
   // Binds a script of our own command names and % fields to a tag's event.
   void tag_bind(const Obj& tag, const char* event, const std::string& script);
 
-  // Between these, items are made when the next other request reaches the canvas, or at the
-  // end, all in one run; their ids are handed out at once. For drawing a whole document.
+  // Between these, items are queued and made in runs: when the queue is long, when the next
+  // other request reaches the canvas, and at the end. Their ids are handed out at once. For
+  // drawing a whole document.
   void begin_batch();
   void end_batch();  // makes what is queued
 
