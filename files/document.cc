@@ -534,7 +534,6 @@ std::string dumps_document(const std::vector<RegistryEntry>& vemmolist, const Do
   return pickle_dumps(document_value(vemmolist, s));
 }
 
-// From a value of our own (V not const), the objects take the value's texts.
 namespace {
 
 // The registry entries of a document value already found to be a dict with a list in it.
@@ -542,6 +541,7 @@ std::vector<Value>& entries_of(Value& top) {
   return top.as_dict().find("vemmolist")->as_list().items;
 }
 
+// From a value of our own (V not const), the objects take the value's texts.
 template <class V>
 LoadedDocument document_from(V& top) {
   if (!top.is_dict()) wrong_shape("the stream holds no dictionary");
