@@ -629,7 +629,9 @@ LoadedDocument loads_document(std::string_view bytes) {
   } catch (const PickleError& e) {
     throw DocumentError(DocumentError::Kind::kUnreadable, e.what());
   }
-  return document_from_value(std::move(top));
+  // The objects copy their texts: taken from the decoded value, they would stay scattered
+  // through its freed memory and keep about 10 MB more resident for a large document.
+  return document_from_value(std::as_const(top));
 }
 
 LoadedDocument read_document(const std::string& path) {
