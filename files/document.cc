@@ -286,24 +286,14 @@ std::optional<std::int64_t> whole_number(const Value& v) {
   return std::nullopt;
 }
 
-// Reads the object of one registry entry. From a value of our own (V not const), the object
-// takes the value's texts instead of copying them.
-template <class V>
-std::shared_ptr<DocObject> object_from_value(V& v, bool& earlier, DrawBudget& budget) {
+std::shared_ptr<DocObject> object_from_value(const Value& v, bool& earlier, DrawBudget& budget) {
   if (!v.is_instance()) wrong_shape("registry entry without an object");
-  const Instance& inst = std::as_const(v).as_instance();
+  const Instance& inst = v.as_instance();
   const Dict& state = inst.state;
-  auto read = [&v]<class T>(T*) {
-    if constexpr (std::is_const_v<V>) {
-      return T::from_value(v);
-    } else {
-      return T::from_value(std::move(v));
-    }
-  };
   try {
     if (inst.name == "Vemmo") {
       check_fields<Vemmo>(inst);
-      auto b = read(static_cast<Vemmo*>(nullptr));
+      auto b = Vemmo::from_value(v);
       if (b->type != "box") wrong_shape("Vemmo of type " + b->type);
       if (!state.find("memoids")) earlier = true;
       check_box(*b, budget);
@@ -311,7 +301,7 @@ std::shared_ptr<DocObject> object_from_value(V& v, bool& earlier, DrawBudget& bu
     }
     if (inst.name == "Setsuzoku") {
       check_fields<Setsuzoku>(inst);
-      auto l = read(static_cast<Setsuzoku*>(nullptr));
+      auto l = Setsuzoku::from_value(v);
       if (l->type != "line") wrong_shape("Setsuzoku of type " + l->type);
       check_line(*l, budget);
       return l;
@@ -321,7 +311,7 @@ std::shared_ptr<DocObject> object_from_value(V& v, bool& earlier, DrawBudget& bu
       if (const Value* boxid = state.find("boxid");
           boxid && !boxid->is_none() && !fits<Absid>(*boxid))
         wrong_shape("MemoText: field boxid");
-      auto m = read(static_cast<MemoText*>(nullptr));
+      auto m = MemoText::from_value(v);
       if (m->type != "memo") wrong_shape("MemoText of type " + m->type);
       if (!state.find("boxid")) earlier = true;
       check_memo(*m, budget);
@@ -534,18 +524,9 @@ std::string dumps_document(const std::vector<RegistryEntry>& vemmolist, const Do
   return pickle_dumps(document_value(vemmolist, s));
 }
 
-namespace {
-
-// The registry entries of a document value already found to be a dict with a list in it.
-std::vector<Value>& entries_of(Value& top) {
-  return top.as_dict().find("vemmolist")->as_list().items;
-}
-
-// From a value of our own (V not const), the objects take the value's texts.
-template <class V>
-LoadedDocument document_from(V& top) {
+LoadedDocument document_from_value(const Value& top) {
   if (!top.is_dict()) wrong_shape("the stream holds no dictionary");
-  const Dict& d = std::as_const(top).as_dict();
+  const Dict& d = top.as_dict();
   const Value* list = d.find("vemmolist");
   const Value* absidnow = d.find("absidnow");
   if (list == nullptr) wrong_shape("no \"vemmolist\"");
@@ -562,24 +543,15 @@ LoadedDocument document_from(V& top) {
     wrong_shape("more objects than a document may hold", kObjectsLimit);
   DrawBudget budget;
   doc.vemmolist.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const Value& entry = items[i];
+  for (const auto& entry : items) {
     if (!(entry.is_list() || entry.is_tuple()) || entry.items().size() != 3)
       wrong_shape("a registry entry is no list of three");
     const auto& e = entry.items();
     auto cid = whole_number(e[1]);
     auto aid = whole_number(e[2]);
     if (!cid || !aid) wrong_shape("a registry entry without ids");
-    std::shared_ptr<DocObject> obj;
-    if constexpr (std::is_const_v<V>) {
-      obj = object_from_value(e[0], doc.earlier_version, budget);
-    } else if (entry.is_list()) {  // tuples are read-only
-      obj = object_from_value(entries_of(top)[i].as_list().items[0], doc.earlier_version, budget);
-    } else {
-      obj = object_from_value(e[0], doc.earlier_version, budget);
-    }
-    doc.vemmolist.push_back(
-        RegistryEntry{std::move(obj), static_cast<CanvasId>(*cid), static_cast<Absid>(*aid)});
+    doc.vemmolist.push_back(RegistryEntry{object_from_value(e[0], doc.earlier_version, budget),
+                                          static_cast<CanvasId>(*cid), static_cast<Absid>(*aid)});
   }
   for (auto& e : doc.vemmolist) within_dialogs(*e.obj);
   const ObjectIndex index(doc.vemmolist);
@@ -610,16 +582,6 @@ LoadedDocument document_from(V& top) {
   return doc;
 }
 
-}  // namespace
-
-LoadedDocument document_from_value(const Value& top) {
-  return document_from(top);
-}
-
-LoadedDocument document_from_value(Value&& top) {
-  return document_from(top);
-}
-
 LoadedDocument loads_document(std::string_view bytes) {
   Value top;
   try {
@@ -629,9 +591,7 @@ LoadedDocument loads_document(std::string_view bytes) {
   } catch (const PickleError& e) {
     throw DocumentError(DocumentError::Kind::kUnreadable, e.what());
   }
-  // The objects copy their texts: taken from the decoded value, they would stay scattered
-  // through its freed memory and keep about 10 MB more resident for a large document.
-  return document_from_value(std::as_const(top));
+  return document_from_value(top);
 }
 
 LoadedDocument read_document(const std::string& path) {

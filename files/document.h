@@ -103,8 +103,6 @@ std::string dumps_document(const std::vector<RegistryEntry>& vemmolist, const Do
 // widths beyond what the dialogs offer (DialogLimits) are taken as the largest they offer.
 // Throws DocumentError (kWrongShape).
 LoadedDocument document_from_value(const Value& top);
-// The same from a value that is taken apart on the way: the objects take its texts.
-LoadedDocument document_from_value(Value&& top);
 
 // Reads a document from the bytes of a file. Throws DocumentError.
 LoadedDocument loads_document(std::string_view bytes);

@@ -89,7 +89,6 @@ class Value {
   double as_float() const { return std::get<double>(data_); }
   double as_number() const;  // int, float or bool as a double
   const std::string& as_str() const { return std::get<std::string>(data_); }
-  std::string& as_str() { return std::get<std::string>(data_); }
   const Bytes& as_bytes() const { return std::get<Bytes>(data_); }
   const List& as_list() const { return std::get<List>(data_); }
   List& as_list() { return std::get<List>(data_); }

@@ -85,22 +85,6 @@ void decode(const Value& v, T& out) {
   }
 }
 
-// The same from a value that is taken apart as it is read: its texts are moved, not copied.
-template <typename T>
-void decode_taking(Value& v, T& out) {
-  if constexpr (std::is_same_v<T, std::string>) {
-    out = std::move(v.as_str());
-  } else if constexpr (std::is_same_v<T, Columns>) {
-    out.set = !v.is_str();
-    out.cols.clear();
-    if (!out.set) return;
-    if (!v.is_list()) return decode(v, out.cols);  // tuples are read-only
-    for (Value& e : v.as_list().items) out.cols.push_back(std::move(e.as_str()));
-  } else {
-    decode(v, out);
-  }
-}
-
 // Writes each present field into a state dictionary, in the order visited.
 class Writer {
  public:
@@ -115,8 +99,6 @@ class Writer {
   Dict state;
 };
 
-// Reads fields from a state dictionary; fields it does not hold keep their defaults, and
-// optional fields stay absent. Keys no field takes are kept aside.
 // Finds fields by name in a state dictionary. Fields are asked for in the order they are
 // stored, so the search starts just after the last one found: a whole object costs one pass.
 class FieldCursor {
@@ -146,23 +128,22 @@ class FieldCursor {
   size_t next_ = 0;
 };
 
+// Reads fields from a state dictionary; fields it does not hold keep their defaults, and
+// optional fields stay absent. Keys no field takes are kept aside.
 class Reader {
  public:
   explicit Reader(const Dict& s) : cursor_(s), used(s.items.size(), false) {}
-  // Takes the state's values apart as it reads them: for a state thrown away afterwards.
-  explicit Reader(Dict&& s) : cursor_(s), used(s.items.size(), false), taking_(&s) {}
   template <typename T>
   void operator()(const char* name, T& field) {
-    const std::ptrdiff_t i = take(name);
-    if (i >= 0) read(static_cast<size_t>(i), field);
+    if (const Value* v = take(name)) decode(*v, field);
   }
   template <typename T>
   void operator()(const char* name, std::optional<T>& field) {
-    const std::ptrdiff_t i = take(name);
-    if (i < 0) return;
-    T x{};
-    read(static_cast<size_t>(i), x);
-    field = std::move(x);
+    if (const Value* v = take(name)) {
+      T x{};
+      decode(*v, x);
+      field = std::move(x);
+    }
   }
   Dict rest() const {
     Dict d;
@@ -173,22 +154,14 @@ class Reader {
   }
 
  private:
-  std::ptrdiff_t take(const char* name) {
+  const Value* take(const char* name) {
     const std::ptrdiff_t i = cursor_.find(name);
-    if (i >= 0) used[static_cast<size_t>(i)] = true;
-    return i;
-  }
-  template <typename T>
-  void read(size_t i, T& field) {
-    if (taking_ != nullptr) {
-      decode_taking(taking_->items[i].second, field);
-    } else {
-      decode(cursor_.state().items[i].second, field);
-    }
+    if (i < 0) return nullptr;
+    used[static_cast<size_t>(i)] = true;
+    return &cursor_.state().items[static_cast<size_t>(i)].second;
   }
   FieldCursor cursor_;
   std::vector<bool> used;
-  Dict* taking_ = nullptr;
 };
 
 }  // namespace vemmo::detail

@@ -75,8 +75,6 @@ struct MemoText : DocObject {
   // keep_field: whether the snapshot carries the memo's own keep (a press snapshot does not).
   Value to_value(bool keep_field = true) const;
   static std::shared_ptr<MemoText> from_value(const Value& v);
-  // The same from a value that is taken apart: its texts are moved, not copied.
-  static std::shared_ptr<MemoText> from_value(Value&& v);
 };
 
 }  // namespace vemmo

@@ -18,22 +18,13 @@ Value Setsuzoku::to_value() const {
   return Instance{"__main__", "Setsuzoku", std::move(w.state)};
 }
 
-namespace {
-// The fields of a Setsuzoku from a reader of its state.
-std::shared_ptr<Setsuzoku> read_line(detail::Reader&& r) {
+std::shared_ptr<Setsuzoku> Setsuzoku::from_value(const Value& v) {
+  const Instance& inst = v.as_instance();
   auto line = std::make_shared<Setsuzoku>();
+  detail::Reader r(inst.state);
   line->fields(r);
   line->extra = r.rest();
   return line;
-}
-}  // namespace
-
-std::shared_ptr<Setsuzoku> Setsuzoku::from_value(const Value& v) {
-  return read_line(detail::Reader(v.as_instance().state));
-}
-
-std::shared_ptr<Setsuzoku> Setsuzoku::from_value(Value&& v) {
-  return read_line(detail::Reader(std::move(v.as_instance().state)));
 }
 
 Value MemoText::to_value(bool keep_field) const {
@@ -50,10 +41,10 @@ Value MemoText::to_value(bool keep_field) const {
   return Instance{"__main__", "MemoText", std::move(w.state)};
 }
 
-namespace {
-// The fields of a MemoText from a reader of its state.
-std::shared_ptr<MemoText> read_memo(detail::Reader&& r) {
+std::shared_ptr<MemoText> MemoText::from_value(const Value& v) {
+  const Instance& inst = v.as_instance();
   auto memo = std::make_shared<MemoText>();
+  detail::Reader r(inst.state);
   memo->fields(r);
   // An unlinked memo stores None; files of earlier versions have no boxid at all.
   std::optional<Value> boxid;
@@ -61,15 +52,6 @@ std::shared_ptr<MemoText> read_memo(detail::Reader&& r) {
   if (boxid && !boxid->is_none()) memo->boxid = detail::whole(*boxid);
   memo->extra = r.rest();
   return memo;
-}
-}  // namespace
-
-std::shared_ptr<MemoText> MemoText::from_value(const Value& v) {
-  return read_memo(detail::Reader(v.as_instance().state));
-}
-
-std::shared_ptr<MemoText> MemoText::from_value(Value&& v) {
-  return read_memo(detail::Reader(std::move(v.as_instance().state)));
 }
 
 }  // namespace vemmo

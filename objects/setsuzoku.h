@@ -72,8 +72,6 @@ struct Setsuzoku : DocObject {
 
   Value to_value() const;
   static std::shared_ptr<Setsuzoku> from_value(const Value& v);
-  // The same from a value that is taken apart: its texts are moved, not copied.
-  static std::shared_ptr<Setsuzoku> from_value(Value&& v);
 };
 
 }  // namespace vemmo

@@ -122,22 +122,13 @@ Value Vemmo::to_value() const {
   return Instance{"__main__", "Vemmo", std::move(w.state)};
 }
 
-namespace {
-// The fields of a Vemmo from a reader of its state.
-std::shared_ptr<Vemmo> read_box(detail::Reader&& r) {
+std::shared_ptr<Vemmo> Vemmo::from_value(const Value& v) {
+  const Instance& inst = v.as_instance();
   auto box = std::make_shared<Vemmo>();
+  detail::Reader r(inst.state);
   box->fields(r);
   box->extra = r.rest();
   return box;
-}
-}  // namespace
-
-std::shared_ptr<Vemmo> Vemmo::from_value(const Value& v) {
-  return read_box(detail::Reader(v.as_instance().state));
-}
-
-std::shared_ptr<Vemmo> Vemmo::from_value(Value&& v) {
-  return read_box(detail::Reader(std::move(v.as_instance().state)));
 }
 
 }  // namespace vemmo

@@ -80,8 +80,6 @@ struct Vemmo : DocObject {
 
   Value to_value() const;  // a snapshot: class, fields and any extra attributes
   static std::shared_ptr<Vemmo> from_value(const Value& v);
-  // The same from a value that is taken apart: its texts are moved, not copied.
-  static std::shared_ptr<Vemmo> from_value(Value&& v);
 };
 
 template <typename F>

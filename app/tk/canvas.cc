@@ -105,12 +105,18 @@ long Canvas::create(const char* kind, const double* coords, std::size_t n, const
     words = many.data();
   }
   std::size_t w = 0;
-  words[w++] = path_obj_.get();
-  words[w++] = sub("create").get();
-  words[w++] = sub(kind).get();
-  for (std::size_t i = 0; i < n; ++i) words[w++] = coordinate(coords[i]);
-  for (const Obj& o : opts) words[w++] = o.get();
+  creation_words(kind, coords, n, opts, [&](Tcl_Obj* o) { words[w++] = o; });
   return interp_.to_long(call(words, static_cast<int>(count)));
+}
+
+template <class Put>
+void Canvas::creation_words(const char* kind, const double* coords, std::size_t n,
+                            const Options& opts, Put&& put) {
+  put(path_obj_.get());
+  put(sub("create").get());
+  put(sub(kind).get());
+  for (std::size_t i = 0; i < n; ++i) put(coordinate(coords[i]));
+  for (const Obj& o : opts) put(o.get());
 }
 
 long Canvas::queue(const char* kind, const double* coords, std::size_t n, const Options& opts) {
@@ -131,15 +137,10 @@ long Canvas::queue(const char* kind, const double* coords, std::size_t n, const 
   }
   room_for_coordinates(n);
   queued_.push_back(Queued{queued_words_.size(), 3 + n + opts.size()});
-  auto keep = [this](Tcl_Obj* o) {
+  creation_words(kind, coords, n, opts, [this](Tcl_Obj* o) {
     Tcl_IncrRefCount(o);
     queued_words_.push_back(o);
-  };
-  keep(path_obj_.get());
-  keep(sub("create").get());
-  keep(sub(kind).get());
-  for (std::size_t i = 0; i < n; ++i) keep(coordinate(coords[i]));
-  for (const Obj& o : opts) keep(o.get());
+  });
   return next_id_++;
 }
 

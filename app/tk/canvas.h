@@ -95,6 +95,10 @@ class Canvas {
   const Obj& sub(const char* word);  // subcommand words, built once
   long create(const char* kind, const double* coords, std::size_t n, const Options& opts);
   long queue(const char* kind, const double* coords, std::size_t n, const Options& opts);
+  // Gives put() each word of "path create kind coords... options...".
+  template <class Put>
+  void creation_words(const char* kind, const double* coords, std::size_t n, const Options& opts,
+                      Put&& put);
   void flush();  // makes the queued items
   // Every request of the wrapper goes through these: what is queued is made first.
   Obj call(const Args& words);

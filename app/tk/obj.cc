@@ -55,11 +55,11 @@ Obj short_text(std::string_view utf8) {
   static std::unordered_map<std::string, Obj> texts;
   // Longer texts are rare and seldom repeat: they are not kept.
   if (utf8.size() > 16) return Obj(utf8);
-  auto it = texts.find(std::string(utf8));
-  if (it != texts.end()) return it->second;
+  std::string key(utf8);
+  if (auto it = texts.find(key); it != texts.end()) return it->second;
   // Bounded: nothing else limits how many different texts a session shows.
   if (texts.size() >= 1 << 14) texts.clear();
-  return texts.emplace(std::string(utf8), Obj(utf8)).first->second;
+  return texts.emplace(std::move(key), Obj(utf8)).first->second;
 }
 
 const Obj& lit(const char* literal) {
