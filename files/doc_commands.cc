@@ -2,7 +2,9 @@
 #include "files/doc_commands.h"
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
+#include <future>
 #include <vector>
 
 #include "app/editor.h"
@@ -44,6 +46,10 @@ bool fontconfig_has_family(const std::string& family) {
 }  // namespace
 
 DocFiles::DocFiles(Editor& ed) : ed_(ed), backups_(program_dir()) {
+  // Open reads on a worker thread. With a heap of its own, the memory of the decoded file would
+  // stay there, out of reach of the drawing that follows: a quarter more resident memory after
+  // opening a large document. One heap costs nothing here, as the two seldom allocate at once.
+  mallopt(M_ARENA_MAX, 1);
   is_font_insystem = fontconfig_has_family;
   set_font_name = [this](const std::string& family) {
     ed_.doc.tatefont = family;
@@ -273,21 +279,32 @@ struct DocFiles::Previous {
 };
 
 void DocFiles::open_file(const std::string& path) {
+  // The reading needs nothing of Tk, so it runs on a worker. When Open will ask nothing before
+  // replacing the document, the old objects come off the canvas meanwhile: on a large document
+  // Tk takes about as long for that as the reading takes. A refused file has them drawn again
+  // before the window can show anything.
+  auto reading = std::async(std::launch::async, [path] { return read_document(path); });
+  const bool ahead = !ed_.is_modified();
   LoadedDocument d;
   try {
-    d = read_document(path);
+    if (ahead) ed_.canvas->remove("vemmo");
+    d = reading.get();
   } catch (const DocumentError& e) {
+    if (ahead) draw_again();
     tk::show_error(ed_.tk, kLoadErrorTitle, e.what());
     return;
+  } catch (...) {
+    if (ahead) draw_again();
+    throw;
   }
-  open_loaded(d, path);
+  if (!open_loaded(d, path) && ahead) draw_again();
 }
 
-void DocFiles::open_loaded(LoadedDocument& d, const std::string& path) {
+bool DocFiles::open_loaded(LoadedDocument& d, const std::string& path) {
   // Colours are the toolkit's to judge; a file it cannot draw is refused before anything changes.
   if (!document_drawable(d)) {
     tk::show_error(ed_.tk, kLoadErrorTitle, kWrongShapeText);
-    return;
+    return false;
   }
   Previous before{ed_.doc.registry.entries(),
                   ed_.doc.registry.absidnow(),
@@ -302,7 +319,7 @@ void DocFiles::open_loaded(LoadedDocument& d, const std::string& path) {
                   ed_.undolist,
                   ed_.enable_paste};
   saved_as_.reset();
-  if (!init_vemmo()) return;
+  if (!init_vemmo()) return false;
   // Saved under a new name on the way: that is the document to go back to.
   if (saved_as_) {
     before.filepathname = saved_as_->first;
@@ -316,6 +333,23 @@ void DocFiles::open_loaded(LoadedDocument& d, const std::string& path) {
     put_back(before);
     tk::show_error(ed_.tk, kLoadErrorTitle, kWrongShapeText);
   }
+  return true;
+}
+
+void DocFiles::draw_objects() {
+  tk::Batch batch(*ed_.canvas);
+  auto& reg = ed_.doc.registry;
+  for (std::size_t i = 0; i < reg.size(); ++i) {
+    auto obj = reg.entries()[i].obj;
+    auto it = ed_.redraw_kind.find(obj->type);
+    if (it != ed_.redraw_kind.end()) it->second(*obj);
+  }
+  batch.finish();
+}
+
+void DocFiles::draw_again() {
+  ed_.canvas->remove("vemmo");  // whatever of the objects is still drawn
+  draw_objects();
 }
 
 void DocFiles::put_back(const Previous& p) {
@@ -332,13 +366,7 @@ void DocFiles::put_back(const Previous& p) {
   if (ed_.doc.tatefont != p.tatefont && set_font_name) set_font_name(p.tatefont);
   ed_.doc.default_box_styles = p.boxstyles;
   ed_.doc.datestyle = p.datestyle;
-  tk::Batch batch(*ed_.canvas);
-  for (std::size_t i = 0; i < reg.size(); ++i) {
-    auto obj = reg.entries()[i].obj;
-    auto it = ed_.redraw_kind.find(obj->type);
-    if (it != ed_.redraw_kind.end()) it->second(*obj);
-  }
-  batch.finish();
+  draw_objects();
   filepathname_ = p.filepathname;
   ed_.set_title(p.title);
   ed_.undolist = p.undolist;
@@ -393,13 +421,7 @@ void DocFiles::take(const std::string& path, LoadedDocument& d) {
   ed_.doc.datestyle = d.datestyle;
 
   // Each object is drawn with the fonts stored in it; the redraw enters its new canvas id.
-  tk::Batch batch(*ed_.canvas);
-  for (std::size_t i = 0; i < reg.size(); ++i) {
-    auto obj = reg.entries()[i].obj;
-    auto it = ed_.redraw_kind.find(obj->type);
-    if (it != ed_.redraw_kind.end()) it->second(*obj);
-  }
-  batch.finish();
+  draw_objects();
 
   if (backup) {
     ed_.set_modified();

@@ -28,8 +28,9 @@ class DocFiles {
   // Open without the dialog: everything after the file was chosen.
   void open_file(const std::string& path);
   // Everything of Open after the document was read: `path` "" opens it without a name and
-  // modified (a document that came from elsewhere, to be saved where the user says).
-  void open_loaded(LoadedDocument& d, const std::string& path);
+  // modified (a document that came from elsewhere, to be saved where the user says). False when
+  // it changed nothing: the file was refused before the old document went, or the user cancelled.
+  bool open_loaded(LoadedDocument& d, const std::string& path);
   // Save: to the current file, or Save As without one.
   void saveover();
   // Save As: true when the document was written under a chosen name.
@@ -67,6 +68,10 @@ class DocFiles {
   void take(const std::string& path, LoadedDocument& d);
   // Puts the document back that Open replaced.
   void put_back(const Previous& p);
+  // Draws every object of the registry, in order, each with its own look.
+  void draw_objects();
+  // Draws the objects again after their items came off the canvas ahead of a refused file.
+  void draw_again();
   static std::string title_for(const std::string& path);
   void set_title_for(const std::string& path);
   void clear_sheet();

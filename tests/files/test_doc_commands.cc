@@ -432,8 +432,6 @@ TEST_F(DocFilesTest, RefusedFilesLeaveTheOpenDocumentUntouched) {
   begin();
   const std::string a = sample_file();
   files().open_file(a);
-  ed().set_modified();
-  const auto items = canvas().find_all();
   const std::string marker = path("ran");
   auto cases = testing::hostile_cases(marker);
   Value odd = document_value(sample_entries(), sample_settings());
@@ -475,22 +473,39 @@ TEST_F(DocFilesTest, RefusedFilesLeaveTheOpenDocumentUntouched) {
        DocumentError::Kind::kWrongShape},
   };
   cases.insert(cases.end(), drawn_halfway.begin(), drawn_halfway.end());
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    write_all(path("bad.sav"), c.bytes);
-    message_boxes.clear();
-    answer_message_box("ok");
-    files().open_file(path("bad.sav"));
-    expect_message("ロードエラー", c.kind == DocumentError::Kind::kUnreadable
-                                       ? "保存データがロードできません"
-                                       : "保存データ形式が異なります");
-    ASSERT_EQ(ed().doc.registry.size(), 7u);
-    EXPECT_EQ(files().filepathname(), a);
-    EXPECT_TRUE(ed().is_modified());
-    EXPECT_EQ(canvas().find_all(), items);
+  // An unmodified document comes off the canvas while the file is read, and is drawn again when
+  // the file is refused: the same drawing, with items the objects know. A modified one waits for
+  // the question about saving and keeps its very items.
+  const auto drawing = canvas_state();
+  for (bool modified : {false, true}) {
+    SCOPED_TRACE(modified ? "modified" : "unmodified");
+    if (modified) ed().set_modified();
+    const auto items = canvas().find_all();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      write_all(path("bad.sav"), c.bytes);
+      message_boxes.clear();
+      answer_message_box("ok");
+      files().open_file(path("bad.sav"));
+      expect_message("ロードエラー", c.kind == DocumentError::Kind::kUnreadable
+                                         ? "保存データがロードできません"
+                                         : "保存データ形式が異なります");
+      ASSERT_EQ(ed().doc.registry.size(), 7u);
+      EXPECT_EQ(files().filepathname(), a);
+      EXPECT_EQ(ed().is_modified(), modified);
+      EXPECT_EQ(canvas_state(), drawing);
+      if (modified) EXPECT_EQ(canvas().find_all(), items);
+      for (const auto& e : ed().doc.registry.entries())
+        if (e.cid != 0) EXPECT_FALSE(canvas().type(e.cid).empty()) << e.absid;
+    }
+    EXPECT_EQ(title(), std::string(modified ? "*" : "") + "相続関係図：a.sav（" + a + "）");
   }
-  EXPECT_EQ(title(), "*相続関係図：a.sav（" + a + "）");
   EXPECT_FALSE(fs::exists(marker));
+  // Opened over itself, the document draws as it did.
+  ed().clear_modified();
+  files().open_file(a);
+  EXPECT_EQ(canvas_state(), drawing);
+  EXPECT_EQ(editor_document(), sample_value());
 }
 
 // Whatever the checks before Open may miss, a drawing that fails puts the document back, as it
