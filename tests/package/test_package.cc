@@ -290,7 +290,8 @@ TEST(DebianPackage, InstallsRunsAndRemovesCleanly) {
   ASSERT_FALSE(deb.empty());
 
   const std::string depends = run({"dpkg-deb", "-f", deb, "Depends"}).out;
-  for (const char* p : {"libtk8.6", "libtcl8.6", "libfontconfig1", "fonts-ipafont-mincho"})
+  for (const char* p :
+       {"libtk8.6", "libtcl8.6", "libfontconfig1", "fonts-ipafont-mincho", "librsvg2-2", "libcairo2"})
     EXPECT_NE(depends.find(p), std::string::npos) << p << " in " << depends;
   EXPECT_EQ(run({"dpkg-deb", "-f", deb, "Recommends"}).out,
             "inkscape, poster, xautomation, cups-client\n");
