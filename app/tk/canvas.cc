@@ -106,7 +106,9 @@ long Canvas::create(const char* kind, const double* coords, std::size_t n, const
   }
   std::size_t w = 0;
   creation_words(kind, coords, n, opts, [&](Tcl_Obj* o) { words[w++] = o; });
-  return interp_.to_long(call(words, static_cast<int>(count)));
+  const long id = interp_.to_long(call(words, static_cast<int>(count)));
+  note_font(id, kind, opts);
+  return id;
 }
 
 template <class Put>
@@ -141,7 +143,39 @@ long Canvas::queue(const char* kind, const double* coords, std::size_t n, const 
     Tcl_IncrRefCount(o);
     queued_words_.push_back(o);
   });
+  note_font(next_id_, kind, opts);
   return next_id_++;
+}
+
+void Canvas::note_font(long id, const char* kind, const Options& opts) {
+  if (kind[0] != 't' || std::strcmp(kind, "text") != 0) return;
+  static Tcl_Obj* const font = lit("-font").get();
+  for (std::size_t i = 0; i + 1 < opts.size(); i += 2)
+    if (Tcl_Obj* o = opts[i].get(); o == font || std::strcmp(Tcl_GetString(o), "-font") == 0) {
+      // Bounded: past this, the zoom reads the fonts back from Tk and starts the list again.
+      constexpr std::size_t kMost = 1 << 18;
+      if (made_fonts_.size() >= kMost) made_fonts_.clear();
+      made_fonts_.emplace_back(id, opts[i + 1]);
+      return;
+    }
+}
+
+Obj* Canvas::made_font(long id) {
+  auto it = std::lower_bound(made_fonts_.begin(), made_fonts_.end(), id,
+                             [](const auto& e, long i) { return e.first < i; });
+  return it != made_fonts_.end() && it->first == id ? &it->second : nullptr;
+}
+
+void Canvas::font_changed(const Obj& tag, const Options& opts) {
+  for (std::size_t i = 0; i + 1 < opts.size(); i += 2) {
+    if (scaling_of(opts[i].get()) != Scaling::kFont) continue;
+    long id = 0;
+    if (Tcl_GetLongFromObj(nullptr, tag.get(), &id) == TCL_OK) {
+      if (Obj* f = made_font(id)) *f = opts[i + 1];
+    } else {
+      made_fonts_.clear();
+    }
+  }
 }
 
 void Canvas::flush() {
@@ -158,11 +192,16 @@ void Canvas::flush() {
     }
   } release{*this};
   // One tight run of creations: Tk's own code stays in the processor's caches.
-  for (const Queued& q : queued_) {
-    const long id = interp_.to_long(
-        interp_.call_in_frame(queued_words_.data() + q.first, static_cast<int>(q.count)));
-    // Tk numbers its items in the order it makes them; the ids handed out counted on it.
-    if (id != expected++) throw std::logic_error("the canvas numbered an item out of order");
+  try {
+    for (const Queued& q : queued_) {
+      const long id = interp_.to_long(
+          interp_.call_in_frame(queued_words_.data() + q.first, static_cast<int>(q.count)));
+      // Tk numbers its items in the order it makes them; the ids handed out counted on it.
+      if (id != expected++) throw std::logic_error("the canvas numbered an item out of order");
+    }
+  } catch (...) {
+    made_fonts_.clear();  // the ids of items not made go to the next ones
+    throw;
   }
   made_up_to_ = expected;
 }
@@ -255,6 +294,7 @@ void Canvas::move(const Obj& tag, double dx, double dy) {
 }
 
 void Canvas::itemconfigure(const Obj& tag, const Options& opts) {
+  font_changed(tag, opts);
   Args words{path_obj_, sub("itemconfigure"), tag};
   if (zoomed() && has_scaling(opts)) {
     for (long id : ids_of(tag))
@@ -315,6 +355,7 @@ void Canvas::raise(const Obj& tag) {
 void Canvas::remove(const Obj& tag) {
   if (zoomed())
     for (long id : ids_of(tag)) drawn_.erase(id);
+  if (std::strcmp(Tcl_GetString(tag.get()), "all") == 0) made_fonts_.clear();
   call({path_obj_, sub("delete"), tag});
 }
 
@@ -418,10 +459,17 @@ Options Canvas::scaled(const Options& opts) {
         out[i + 1] = scaled_dash(out[i + 1], zoom_);
         break;
       case Scaling::kFont: {
-        // One object per font, so that Tk finds the font once.
+        // One object per font, so that Tk finds the font once. Most texts share their font's
+        // very word, found by its address; the word is held, so the address stays its own.
+        Tcl_Obj* word = out[i + 1].get();
+        if (auto it = font_words_.find(word); it != font_words_.end()) {
+          out[i + 1] = it->second.second;
+          break;
+        }
         std::string key = out[i + 1].str();
         auto it = fonts_.find(key);
         if (it == fonts_.end()) it = fonts_.emplace(key, scaled_font(out[i + 1], zoom_)).first;
+        font_words_.emplace(word, std::make_pair(out[i + 1], it->second));
         out[i + 1] = it->second;
         break;
       }
@@ -452,8 +500,12 @@ void Canvas::read_drawn() {
   // Tens of thousands of items: as few calls as will do. An item at one point is a text (or
   // has no font: an image or a window); one with more points is a shape.
   static const char* const kShapeOptions[] = {"-width", "-activewidth", "-dash"};
+  const Obj& font_word = lit("-font");
   Tcl_Obj* words[4] = {path_obj_.get(), nullptr, nullptr, nullptr};
-  for (long id : find_all()) {
+  const auto ids = find_all();
+  drawn_.reserve(ids.size());
+  std::vector<std::pair<long, Obj>> fonts;
+  for (long id : ids) {
     Drawn& d = drawn_[id];
     const Obj item(id);
     words[1] = sub("coords").get();
@@ -461,10 +513,17 @@ void Canvas::read_drawn() {
     d.at = interp_.to_doubles(call(words, 3));
     words[1] = sub("itemcget").get();
     if (d.at.size() == 2) {
-      words[3] = lit("-font").get();
-      if (Obj font = try_call(words, 4)) {
-        d.looks.push_back(lit("-font"));
+      Obj font;
+      if (const Obj* made = made_font(id)) {
+        font = *made;
+      } else {
+        words[3] = font_word.get();
+        font = try_call(words, 4);
+      }
+      if (font) {
+        d.looks.push_back(font_word);
         d.looks.push_back(font);
+        fonts.emplace_back(id, font);
       }
       continue;
     }
@@ -479,6 +538,10 @@ void Canvas::read_drawn() {
       }
     }
   }
+  // What was read stands for the items alive now, the deleted ones' fonts gone.
+  std::sort(fonts.begin(), fonts.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  made_fonts_ = std::move(fonts);
   Coords r = interp_.to_doubles(call({path_obj_, sub("cget"), "-scrollregion"}));
   if (r.size() == 4) region_ = r;
 }
@@ -490,23 +553,28 @@ void Canvas::set_zoom(double z) {
 void Canvas::set_zoom(double z, double wx, double wy) {
   if (!(z > 0) || z == zoom_) return;
   const double sx = canvasx(wx), sy = canvasy(wy);
-  if (!zoomed()) read_drawn();
-  // Items deleted meanwhile are forgotten; any made behind this wrapper's back are taken as
-  // they stand.
   std::unordered_map<long, Drawn> kept;
-  for (long id : find_all()) {
-    auto it = drawn_.find(id);
-    if (it != drawn_.end()) {
-      kept.emplace(id, std::move(it->second));
-      continue;
+  if (!zoomed()) {
+    read_drawn();  // every item there is, just now
+    kept = std::move(drawn_);
+  } else {
+    // Items deleted meanwhile are forgotten; any made behind this wrapper's back are taken as
+    // they stand.
+    for (long id : find_all()) {
+      auto it = drawn_.find(id);
+      if (it != drawn_.end()) {
+        kept.emplace(id, std::move(it->second));
+        continue;
+      }
+      Drawn& d = kept[id];
+      d.at = interp_.to_doubles(call({path_obj_, sub("coords"), id}));
+      for (double& v : d.at) v /= zoom_;
     }
-    Drawn& d = kept[id];
-    d.at = interp_.to_doubles(call({path_obj_, sub("coords"), id}));
-    for (double& v : d.at) v /= zoom_;
   }
   const double ratio = z / zoom_;
   zoom_ = z;
   fonts_.clear();
+  font_words_.clear();
   // Between zooms Tk scales every item in one call; at 100% each item gets its exact sheet
   // coordinates back, so that nothing read from the canvas there carries a rounding.
   if (zoomed())

@@ -120,9 +120,17 @@ class Canvas {
   Options scaled(const Options& opts);  // the options, with the ones that scale scaled
   void remember_looks(Drawn& d, const Options& opts);
   void read_drawn();  // at 100%, what every item is
+  // Texts made at 100% with a font, by id in the order made: the zoom reads no font back from
+  // Tk for them. Like the zoom's own bookkeeping, it counts on fonts changing only through this
+  // wrapper; a font set on anything but one item forgets them all.
+  void note_font(long id, const char* kind, const Options& opts);
+  Obj* made_font(long id);
+  void font_changed(const Obj& tag, const Options& opts);
+  std::vector<std::pair<long, Obj>> made_fonts_;
   void apply_region();
   std::unordered_map<long, Drawn> drawn_;  // kept only while zoomed
   std::unordered_map<std::string, Obj> fonts_;  // scaled fonts, by the font they scale
+  std::unordered_map<Tcl_Obj*, std::pair<Obj, Obj>> font_words_;  // a font word, its scaled
   std::unordered_map<double, Obj> coordinates_;
   struct Queued {
     std::size_t first;  // in queued_words_

@@ -143,15 +143,25 @@ std::vector<Obj> Interp::to_list(const Obj& o) {
   return out;
 }
 
+// Read from the list's own elements: a zoom reads the places of tens of thousands of items.
 std::vector<double> Interp::to_doubles(const Obj& o) {
-  std::vector<double> out;
-  for (const auto& e : to_list(o)) out.push_back(to_double(e));
+  int n = 0;
+  Tcl_Obj** elems = nullptr;
+  if (Tcl_ListObjGetElements(interp_, o.get(), &n, &elems) != TCL_OK) throw_error();
+  std::vector<double> out(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    if (Tcl_GetDoubleFromObj(interp_, elems[i], &out[static_cast<std::size_t>(i)]) != TCL_OK)
+      throw_error();
   return out;
 }
 
 std::vector<long> Interp::to_longs(const Obj& o) {
+  int n = 0;
+  Tcl_Obj** elems = nullptr;
+  if (Tcl_ListObjGetElements(interp_, o.get(), &n, &elems) != TCL_OK) throw_error();
   std::vector<long> out;
-  for (const auto& e : to_list(o)) out.push_back(to_long(e));
+  out.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) out.push_back(to_long(Obj(elems[i])));
   return out;
 }
 

@@ -87,6 +87,51 @@ TEST_F(CanvasBatchTest, AnItemTheCanvasRefusesIsAnErrorAtTheEndAndTheQueueEmptie
   EXPECT_EQ(raw(next, "type"), "text");
 }
 
+// The zoom takes the fonts texts were made with from the wrapper, not from Tk: whatever way a
+// text got its font, at 200% it is drawn at twice its size, and at 100% as it was.
+TEST_F(CanvasBatchTest, AZoomDrawsEveryTextInTheFontItHas) {
+  auto& c = canvas();
+  auto font = [](int size) { return tk::Obj{"IPAMincho", size}; };
+  std::vector<long> texts;
+  texts.push_back(c.create_text(10, 10, {"-text", "a", "-font", font(10)}));
+  {
+    tk::Batch batch(c);
+    texts.push_back(c.create_text(20, 10, {"-text", "b", "-font", font(11), "-tags", "t"}));
+    texts.push_back(c.create_text(30, 10, {"-text", "c", "-font", font(12), "-tags", "t"}));
+    // Refused: the text after it is never made, and the next one takes the id it was given.
+    c.create_text(40, 10, {"-fill", "no such colour", "-font", font(30)});
+    c.create_text(40, 10, {"-text", "never", "-font", font(31)});
+    EXPECT_THROW(batch.finish(), tk::TclError);
+  }
+  texts.push_back(c.create_text(40, 10, {"-text", "d", "-font", font(13)}));
+  texts.push_back(c.create_text(50, 10, {"-text", "e"}));  // Tk's default font
+  texts.push_back(tk().to_long(tk().call(
+      {Editor::canvas_path, "create", "text", 60, 10, "-text", "f", "-font", font(14)})));
+  const long changed = c.create_text(70, 10, {"-text", "g", "-font", font(15)});
+  texts.push_back(changed);
+  c.itemconfigure(changed, {"-font", font(16)});
+
+  auto raw_font = [&](long id) { return tk().str({Editor::canvas_path, "itemcget", id, "-font"}); };
+  auto size = [&](const std::string& f) { return tk().to_long(tk().to_list(f).at(1)); };
+  auto zoom_and_back = [&] {
+    std::vector<std::string> fonts;
+    for (long id : texts) fonts.push_back(raw_font(id));
+    c.set_zoom(2.0);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (i == 4) continue;  // a named font stays as it is
+      EXPECT_EQ(size(raw_font(texts[i])), 2 * size(fonts[i])) << i;
+    }
+    c.set_zoom(1.0);
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(raw_font(texts[i]), fonts[i]) << i;
+  };
+  EXPECT_EQ(size(raw_font(changed)), 16);
+  zoom_and_back();
+  c.itemconfigure("t", {"-font", font(17)});
+  EXPECT_EQ(size(raw_font(texts[1])), 17);
+  zoom_and_back();
+  zoom_and_back();
+}
+
 // Opening draws through the queue: the same drawing as when each item is made at once.
 TEST_F(CanvasBatchTest, AnOpenedDocumentIsDrawnAsItsObjectsDrawThemselves) {
   testing::TempDir dir{"vemmo_batch"};
