@@ -1,7 +1,6 @@
 // The converter on a real Tk canvas: every item type with its options, as exact SVG text.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "app/tk/interp.h"
@@ -224,7 +223,7 @@ TEST_F(PlumvexTest, ALongRowGoesOutInPiecesThatDrawAsTheWholeRow) {
                        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"80\" "
                        "viewBox=\"0 0 600 80\">" +
                            body + "</svg>");
-    EXPECT_EQ(std::system(("rsvg-convert '" + svg + "' -o '" + out + "'").c_str()), 0);
+    EXPECT_EQ(testing::run({"rsvg-convert", svg, "-o", out}, dir).status, 0);
     return testing::read_all(out);
   };
   EXPECT_EQ(png(split, "pieces"), png(open + row + "</text>", "whole"));
