@@ -13,17 +13,20 @@
 namespace vemmo {
 
 // A large drawing takes a moment to write and draw again: the pointer shows it meanwhile.
-// On another toplevel (a window of its own) the cursor changes there too.
+// On another toplevel (a window of its own) the cursor changes there too. The window is brought
+// up to date first, unless what is on the canvas must not show before the work is done.
 class WatchCursor {
  public:
-  explicit WatchCursor(tk::Interp& tk, std::string also = "") : tk_(tk), also_(std::move(also)) {
+  enum class Repaint { kFirst, kNot };
+  explicit WatchCursor(tk::Interp& tk, std::string also = "", Repaint repaint = Repaint::kFirst)
+      : tk_(tk), also_(std::move(also)) {
     tk_.call({Editor::root, "configure", "-cursor", "watch"});
     if (!also_.empty() && tk_.integer({"winfo", "exists", also_}))
       tk_.call({also_, "configure", "-cursor", "watch"});
-    tk_.update_idletasks();
-    // The work that follows may send nothing to the X server for a while: a round trip (the
-    // pointer's place) sends the new cursor now.
-    tk_.call({"winfo", "pointerxy", Editor::root});
+    if (repaint == Repaint::kFirst) tk_.update_idletasks();
+    // The work that follows may send nothing to the X server for a while: the new cursor goes
+    // now, without waiting for the server to draw what it was sent before.
+    if (Tk_Window main = Tk_MainWindow(tk_.raw())) XFlush(Tk_Display(main));
   }
   ~WatchCursor() {
     try {

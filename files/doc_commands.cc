@@ -5,10 +5,12 @@
 #include <malloc.h>
 
 #include <future>
+#include <system_error>
 #include <vector>
 
 #include "app/editor.h"
 #include "app/tk/dialog.h"
+#include "export/busy.h"
 #include "files/file_io.h"
 #include "objects/memo_text.h"
 #include "objects/setsuzoku.h"
@@ -283,10 +285,18 @@ void DocFiles::open_file(const std::string& path) {
   // replacing the document, the old objects come off the canvas meanwhile: on a large document
   // Tk takes about as long for that as the reading takes. A refused file has them drawn again
   // before the window can show anything.
-  auto reading = std::async(std::launch::async, [path] { return read_document(path); });
+  auto read = [path] { return read_document(path); };
+  std::future<LoadedDocument> reading;
+  try {
+    reading = std::async(std::launch::async, read);
+  } catch (const std::system_error&) {
+    reading = std::async(std::launch::deferred, read);  // no thread to be had: read when asked
+  }
   const bool ahead = !ed_.is_modified();
   LoadedDocument d;
   try {
+    // A large file takes a moment to read; questions may follow, without the watch.
+    WatchCursor busy(ed_.tk);
     if (ahead) ed_.canvas->remove("vemmo");
     d = reading.get();
   } catch (const DocumentError& e) {
@@ -420,7 +430,9 @@ void DocFiles::take(const std::string& path, LoadedDocument& d) {
   if (d.boxstyles) ed_.doc.default_box_styles = *d.boxstyles;
   ed_.doc.datestyle = d.datestyle;
 
-  // Each object is drawn with the fonts stored in it; the redraw enters its new canvas id.
+  // Each object is drawn with the fonts stored in it; the redraw enters its new canvas id. The
+  // emptied sheet never shows meanwhile.
+  WatchCursor busy(ed_.tk, "", WatchCursor::Repaint::kNot);
   draw_objects();
 
   if (backup) {

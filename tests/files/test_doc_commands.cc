@@ -493,6 +493,7 @@ TEST_F(DocFilesTest, RefusedFilesLeaveTheOpenDocumentUntouched) {
       ASSERT_EQ(ed().doc.registry.size(), 7u);
       EXPECT_EQ(files().filepathname(), a);
       EXPECT_EQ(ed().is_modified(), modified);
+      EXPECT_EQ(tk().str({Editor::root, "cget", "-cursor"}), "");
       EXPECT_EQ(canvas_state(), drawing);
       if (modified) EXPECT_EQ(canvas().find_all(), items);
       for (const auto& e : ed().doc.registry.entries())
@@ -534,9 +535,11 @@ TEST_F(DocFilesTest, ADrawingThatFailsPutsThePreviousDocumentBack) {
 
     auto real = ed().redraw_kind["memo"];
     bool failed = false;
+    std::string cursor;  // while the new document is drawn
     ed().redraw_kind["memo"] = [&](DocObject& o) {
       if (!failed) {
         failed = true;
+        cursor = tk().str({Editor::root, "cget", "-cursor"});
         throw tk::TclError("drawing failed", "", "");
       }
       real(o);
@@ -551,6 +554,8 @@ TEST_F(DocFilesTest, ADrawingThatFailsPutsThePreviousDocumentBack) {
     });
     files().open_file(path("b.sav"));
     ASSERT_TRUE(failed);
+    EXPECT_EQ(cursor, "watch");
+    EXPECT_EQ(tk().str({Editor::root, "cget", "-cursor"}), "");
     expect_message("ロードエラー", "保存データ形式が異なります");
     EXPECT_EQ(backups().size(), c.backups);
     EXPECT_EQ(files().filepathname(), saved);
