@@ -8,7 +8,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config tcl8.6-dev tk8.6-dev libfontconfig-dev
+  build-essential cmake pkg-config tcl8.6-dev tk8.6-dev libx11-dev libfontconfig-dev
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   librsvg2-dev libcairo2-dev
   xvfb xauth xdotool imagemagick
