@@ -15,11 +15,11 @@
 #include "app/check_platform.h"
 #include "app/commands.h"
 #include "app/events.h"
-#include "app/registry.h"
+#include "model/registry.h"
 #include "app/tk/canvas.h"
 #include "app/tk/interp.h"
 #include "edit/undo_stack.h"
-#include "styles/box_style.h"
+#include "model/box_style.h"
 #include "text/wareki.h"
 
 namespace vemmo {

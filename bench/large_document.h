@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
+#include "model/registry.h"
 #include "files/document.h"
-#include "objects/lattice.h"
-#include "objects/memo_text.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/lattice.h"
+#include "model/memo_text.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 
 namespace vemmo::bench {
 

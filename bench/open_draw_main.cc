@@ -16,9 +16,9 @@
 #include "bench/large_document.h"
 #include "files/doc_commands.h"
 #include "files/document.h"
-#include "objects/memo_text.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/memo_text.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 
 namespace {
 

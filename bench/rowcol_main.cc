@@ -20,10 +20,10 @@
 #include "files/doc_commands.h"
 #include "files/document.h"
 #include "objects/box_ui.h"
-#include "objects/memo_text.h"
-#include "objects/route.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/memo_text.h"
+#include "model/route.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 #include "text/tategaki.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "edit/copy_buf.h"
+#include "model/copy_buf.h"
 
 namespace vemmo {
 

@@ -5,7 +5,7 @@
 
 #include "app/editor.h"
 #include "edit/clipboard.h"
-#include "edit/copy_buf.h"
+#include "model/copy_buf.h"
 #include "edit/move_all.h"
 #include "edit/redo.h"
 #include "edit/unify_dates.h"

@@ -1,7 +1,7 @@
 // Redo: every undone step can be taken again, to exactly the document it was undone from.
 #pragma once
 
-#include "files/value.h"
+#include "model/value.h"
 
 namespace vemmo {
 

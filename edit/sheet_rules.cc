@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/registry.h"
+#include "model/registry.h"
 
 namespace vemmo {
 

@@ -8,9 +8,9 @@
 #include "app/editor.h"
 #include "app/tk/dialog.h"
 #include "edit/move_all.h"
-#include "objects/memo_text.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/memo_text.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 
 namespace vemmo {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/registry.h"
+#include "model/registry.h"
 #include "edit/undo_stack.h"
-#include "files/value.h"
+#include "model/value.h"
 
 namespace vemmo {
 

@@ -7,7 +7,7 @@
 #include "files/date_unify.h"
 #include "files/document.h"
 #include "objects/box_ui.h"
-#include "objects/vemmo.h"
+#include "model/vemmo.h"
 
 namespace vemmo {
 

@@ -8,10 +8,10 @@
 #include <map>
 #include <numeric>
 
-#include "objects/font_desc.h"
-#include "objects/memo_text.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/font_desc.h"
+#include "model/memo_text.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 #include "text/unicode.h"
 #include "text/wareki.h"
 #include "text/zokugara.h"

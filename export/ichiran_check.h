@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
+#include "model/registry.h"
 #include "export/a4_page.h"
 
 namespace vemmo::ichiran {

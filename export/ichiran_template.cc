@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "objects/lattice.h"
-#include "objects/memo_text.h"
-#include "objects/route.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/lattice.h"
+#include "model/memo_text.h"
+#include "model/route.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 #include "text/tategaki.h"
 
 namespace vemmo {

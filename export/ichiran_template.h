@@ -4,7 +4,7 @@
 #include <string>
 
 #include "files/document.h"
-#include "styles/box_style.h"
+#include "model/box_style.h"
 
 namespace vemmo {
 

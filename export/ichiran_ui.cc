@@ -10,8 +10,8 @@
 #include "export/ichiran_template.h"
 #include "files/doc_commands.h"
 #include "fonts/vemmo_init.h"
-#include "objects/font_desc.h"
-#include "objects/vemmo.h"
+#include "model/font_desc.h"
+#include "model/vemmo.h"
 
 namespace vemmo {
 

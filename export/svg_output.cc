@@ -8,7 +8,7 @@
 #include "export/tk_canvas_source.h"
 #include "files/doc_commands.h"
 #include "files/document.h"
-#include "objects/vemmo.h"
+#include "model/vemmo.h"
 #include "sheet/grid.h"
 
 namespace vemmo {

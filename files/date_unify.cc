@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "objects/vemmo.h"
+#include "model/vemmo.h"
 #include "text/tategaki.h"
 
 namespace vemmo {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
+#include "model/registry.h"
 #include "text/wareki.h"
 
 namespace vemmo {

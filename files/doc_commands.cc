@@ -12,9 +12,9 @@
 #include "app/tk/dialog.h"
 #include "export/busy.h"
 #include "files/file_io.h"
-#include "objects/memo_text.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/memo_text.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 #include "sheet/grid.h"
 
 namespace vemmo {

@@ -12,9 +12,9 @@
 #include "files/file_io.h"
 #include "files/pickle_reader.h"
 #include "files/pickle_writer.h"
-#include "objects/memo_text.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/memo_text.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 #include "text/unicode.h"
 
 namespace vemmo {

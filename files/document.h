@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/registry.h"
-#include "files/document_limits.h"
-#include "files/value.h"
-#include "styles/box_style.h"
+#include "model/registry.h"
+#include "model/document_limits.h"
+#include "model/value.h"
+#include "model/box_style.h"
 #include "text/wareki.h"
 
 namespace vemmo {

@@ -10,9 +10,9 @@
 #include <set>
 
 #include "files/json.h"
-#include "objects/lattice.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/lattice.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 #include "text/unicode.h"
 #include "text/wareki.h"
 

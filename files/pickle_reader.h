@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/pickle_writer.h"
-#include "files/value.h"
+#include "model/value.h"
 
 namespace vemmo {
 

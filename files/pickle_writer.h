@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/value.h"
+#include "model/value.h"
 
 namespace vemmo {
 

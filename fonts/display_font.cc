@@ -7,9 +7,9 @@
 #include "files/doc_commands.h"
 #include "fonts/select_font.h"
 #include "objects/box_ui.h"
-#include "objects/memo_text.h"
+#include "model/memo_text.h"
 #include "objects/memo_ui.h"
-#include "objects/vemmo.h"
+#include "model/vemmo.h"
 
 namespace vemmo {
 

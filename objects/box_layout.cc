@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "objects/font_desc.h"
+#include "model/font_desc.h"
 #include "text/unicode.h"
 
 namespace vemmo {

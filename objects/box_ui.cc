@@ -10,7 +10,7 @@
 #include "edit/undo.h"
 #include "objects/line_ui.h"
 #include "objects/box_layout.h"
-#include "files/document_limits.h"
+#include "model/document_limits.h"
 #include "objects/vemmo_dialog.h"
 #include "styles/looks_dialog.h"
 #include "text/unicode.h"

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/registry.h"
+#include "model/registry.h"
 #include "app/tk/canvas.h"
 #include "app/tk/interp.h"
-#include "edit/copy_buf.h"
+#include "model/copy_buf.h"
 #include "edit/undo_stack.h"
 #include "objects/font_objects.h"
-#include "objects/vemmo.h"
+#include "model/vemmo.h"
 
 namespace vemmo {
 

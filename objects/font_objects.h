@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/tk/obj.h"
-#include "objects/font_desc.h"
+#include "model/font_desc.h"
 
 namespace vemmo {
 

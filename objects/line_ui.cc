@@ -6,11 +6,11 @@
 
 #include "app/editor.h"
 #include "edit/undo.h"
-#include "files/document_limits.h"
+#include "model/document_limits.h"
 #include "objects/box_ui.h"
 #include "objects/line_dialogs.h"
-#include "objects/line_marks.h"
-#include "objects/vemmo.h"
+#include "model/line_marks.h"
+#include "model/vemmo.h"
 
 namespace vemmo {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
-#include "files/value.h"
-#include "objects/route.h"
-#include "objects/setsuzoku.h"
+#include "model/registry.h"
+#include "model/value.h"
+#include "model/route.h"
+#include "model/setsuzoku.h"
 
 namespace vemmo {
 

@@ -9,7 +9,7 @@
 #include "edit/undo.h"
 #include "objects/box_ui.h"
 #include "objects/memo_dialog.h"
-#include "objects/vemmo.h"
+#include "model/vemmo.h"
 
 namespace vemmo {
 

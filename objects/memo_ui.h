@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "app/registry.h"
+#include "model/registry.h"
 #include "app/tk/canvas.h"
-#include "files/value.h"
+#include "model/value.h"
 #include "objects/font_objects.h"
-#include "objects/memo_text.h"
+#include "model/memo_text.h"
 
 namespace vemmo {
 

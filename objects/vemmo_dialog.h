@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/tk/dialog.h"
-#include "files/document_limits.h"
+#include "model/document_limits.h"
 
 namespace vemmo {
 

@@ -8,11 +8,11 @@
 #include "app/editor.h"
 #include "edit/undo.h"
 #include "objects/box_ui.h"
-#include "objects/field_codec.h"
-#include "objects/memo_text.h"
+#include "model/field_codec.h"
+#include "model/memo_text.h"
 #include "objects/memo_ui.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 
 namespace vemmo {
 

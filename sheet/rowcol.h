@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/registry.h"
+#include "model/registry.h"
 #include "edit/undo.h"
-#include "files/value.h"
+#include "model/value.h"
 #include "sheet/rowcol_plan.h"
 
 namespace vemmo {

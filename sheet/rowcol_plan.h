@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "objects/route.h"
+#include "model/route.h"
 
 namespace vemmo {
 

@@ -1,7 +1,7 @@
 // Making a box looks result the document's default box style.
 #pragma once
 
-#include "styles/box_style.h"
+#include "model/box_style.h"
 
 namespace vemmo {
 

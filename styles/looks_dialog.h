@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "objects/vemmo_dialog.h"
-#include "styles/box_style.h"
+#include "model/box_style.h"
 
 namespace vemmo {
 

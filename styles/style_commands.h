@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "styles/box_style.h"
+#include "model/box_style.h"
 
 namespace vemmo {
 

@@ -1,7 +1,7 @@
 // Registry lookups and the snapping of sheet positions to cells.
 #include <gtest/gtest.h>
 
-#include "app/registry.h"
+#include "model/registry.h"
 
 namespace vemmo {
 namespace {

@@ -14,7 +14,7 @@
 #include "edit/undo.h"
 #include "objects/box_ui.h"
 #include "objects/line_ui.h"
-#include "objects/memo_text.h"
+#include "model/memo_text.h"
 #include "objects/memo_ui.h"
 #include "tests/files/sample_document.h"
 #include "tests/support/editor_fixture.h"

@@ -15,7 +15,7 @@
 #include "objects/line_dialogs.h"
 #include "objects/line_ui.h"
 #include "objects/memo_ui.h"
-#include "objects/route.h"
+#include "model/route.h"
 #include "objects/vemmo_dialog.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/test_files.h"

@@ -1,8 +1,8 @@
 // The clipboard record of a person box and what each paste option takes from it.
 #include <gtest/gtest.h>
 
-#include "edit/copy_buf.h"
-#include "objects/vemmo.h"
+#include "model/copy_buf.h"
+#include "model/vemmo.h"
 
 namespace vemmo {
 namespace {

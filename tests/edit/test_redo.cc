@@ -11,7 +11,7 @@
 #include "edit/redo.h"
 #include "files/document.h"
 #include "objects/box_ui.h"
-#include "objects/vemmo.h"
+#include "model/vemmo.h"
 #include "tests/support/editor_fixture.h"
 
 namespace vemmo {

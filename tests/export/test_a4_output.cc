@@ -13,7 +13,7 @@
 #include "export/svg_output.h"
 #include "files/doc_commands.h"
 #include "files/document.h"
-#include "objects/vemmo.h"
+#include "model/vemmo.h"
 #include "tests/files/sample_document.h"
 #include "tests/objects/dialog_testing.h"
 #include "tests/support/test_files.h"

@@ -9,9 +9,9 @@
 
 #include "export/ichiran_check.h"
 #include "files/document.h"
-#include "objects/memo_text.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/memo_text.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 #include "tests/files/sample_document.h"
 #include "tests/support/test_files.h"
 

@@ -11,7 +11,7 @@
 #include "export/ichiran_ui.h"
 #include "export/svg_output.h"
 #include "fonts/vemmo_init.h"
-#include "objects/vemmo.h"
+#include "model/vemmo.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/test_files.h"
 

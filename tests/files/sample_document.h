@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "files/document.h"
-#include "objects/memo_text.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/memo_text.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 
 namespace vemmo::testing {
 

@@ -16,7 +16,7 @@
 #include "files/exchange.h"
 #include "files/file_io.h"
 #include "files/pickle_writer.h"
-#include "objects/vemmo.h"
+#include "model/vemmo.h"
 #include "tests/files/hostile_cases.h"
 #include "tests/files/sample_document.h"
 #include "tests/support/editor_fixture.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "objects/line_marks.h"
+#include "model/line_marks.h"
 
 namespace vemmo {
 namespace {

@@ -5,7 +5,7 @@
 #include "export/svg_output.h"
 #include "files/doc_commands.h"
 #include "objects/line_dialogs.h"
-#include "objects/line_marks.h"
+#include "model/line_marks.h"
 #include "objects/line_ui.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/test_files.h"

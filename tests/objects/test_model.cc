@@ -1,9 +1,9 @@
 // Document objects as values: field order, optional fields, kept attributes, round trips.
 #include <gtest/gtest.h>
 
-#include "objects/memo_text.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/memo_text.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 
 namespace vemmo {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/route.h"
+#include "model/route.h"
 
 namespace vemmo {
 

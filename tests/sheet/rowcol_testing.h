@@ -14,10 +14,10 @@
 #include "edit/undo.h"
 #include "objects/box_ui.h"
 #include "objects/line_ui.h"
-#include "objects/memo_text.h"
+#include "model/memo_text.h"
 #include "objects/memo_ui.h"
-#include "objects/route.h"
-#include "objects/setsuzoku.h"
+#include "model/route.h"
+#include "model/setsuzoku.h"
 #include "tests/objects/dialog_testing.h"
 #include "text/tategaki.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "objects/memo_text.h"
-#include "objects/setsuzoku.h"
-#include "objects/vemmo.h"
+#include "model/memo_text.h"
+#include "model/setsuzoku.h"
+#include "model/vemmo.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/test_files.h"
 

@@ -9,7 +9,7 @@
 #include "edit/undo.h"
 #include "files/doc_commands.h"
 #include "objects/box_ui.h"
-#include "objects/line_marks.h"
+#include "model/line_marks.h"
 #include "objects/line_ui.h"
 #include "objects/memo_ui.h"
 #include "tests/soak/soak.h"

@@ -1,7 +1,7 @@
 // Box style record: initial values, the looks result mapping and the nested-list shape.
 #include <gtest/gtest.h>
 
-#include "styles/box_style.h"
+#include "model/box_style.h"
 
 namespace vemmo {
 namespace {

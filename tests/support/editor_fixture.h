@@ -11,8 +11,8 @@
 #include "app/check_platform.h"
 #include "app/editor.h"
 #include "app/tk/interp.h"
-#include "files/value.h"
-#include "objects/vemmo.h"
+#include "model/value.h"
+#include "model/vemmo.h"
 
 namespace vemmo::testing {
 

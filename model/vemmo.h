@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
-#include "files/value.h"
-#include "objects/field_codec.h"
-#include "objects/font_desc.h"
-#include "styles/box_style.h"
+#include "model/registry.h"
+#include "model/value.h"
+#include "model/field_codec.h"
+#include "model/font_desc.h"
+#include "model/box_style.h"
 
 namespace vemmo {
 

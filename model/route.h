@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "objects/lattice.h"
+#include "model/lattice.h"
 
 namespace vemmo {
 

@@ -1,5 +1,5 @@
 // Box style record: initial values, conversion from a looks result, and the nested-list shape.
-#include "styles/box_style.h"
+#include "model/box_style.h"
 
 #include <stdexcept>
 

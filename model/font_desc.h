@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "files/value.h"
+#include "model/value.h"
 
 namespace vemmo {
 

@@ -1,5 +1,5 @@
 // Document values: comparisons and dictionary access.
-#include "files/value.h"
+#include "model/value.h"
 
 #include <stdexcept>
 

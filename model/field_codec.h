@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "files/value.h"
-#include "objects/font_desc.h"
+#include "model/value.h"
+#include "model/font_desc.h"
 
 namespace vemmo {
 

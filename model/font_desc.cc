@@ -1,5 +1,5 @@
 // Font descriptions and text row heights.
-#include "objects/font_desc.h"
+#include "model/font_desc.h"
 
 #include <stdexcept>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "files/value.h"
+#include "model/value.h"
 
 namespace vemmo {
 

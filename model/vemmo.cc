@@ -1,9 +1,9 @@
 // Person box fields: style copying and snapshots.
-#include "objects/vemmo.h"
+#include "model/vemmo.h"
 
 #include <algorithm>
 
-#include "edit/copy_buf.h"
+#include "model/copy_buf.h"
 
 namespace vemmo {
 

@@ -1,5 +1,5 @@
 // Geometry of the divorce cross and of the double line of an adoptive parent-child line.
-#include "objects/line_marks.h"
+#include "model/line_marks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "objects/lattice.h"
+#include "model/lattice.h"
 
 namespace vemmo {
 

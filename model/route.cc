@@ -1,5 +1,5 @@
 // Route geometry of connection lines: lattice routes, their simplification and re-routing.
-#include "objects/route.h"
+#include "model/route.h"
 
 #include <cmath>
 #include <stdexcept>

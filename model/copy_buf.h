@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "objects/field_codec.h"
-#include "styles/box_style.h"
+#include "model/field_codec.h"
+#include "model/box_style.h"
 
 namespace vemmo {
 

@@ -1,8 +1,8 @@
 // Lines and memos: snapshots and link lists.
 #include <algorithm>
 
-#include "objects/memo_text.h"
-#include "objects/setsuzoku.h"
+#include "model/memo_text.h"
+#include "model/setsuzoku.h"
 
 namespace vemmo {
 

@@ -1,5 +1,5 @@
 // Registry lookups and the snapping of a sheet position to a cell.
-#include "app/registry.h"
+#include "model/registry.h"
 
 #include <cmath>
 

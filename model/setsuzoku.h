@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
-#include "files/value.h"
-#include "objects/field_codec.h"
+#include "model/registry.h"
+#include "model/value.h"
+#include "model/field_codec.h"
 
 namespace vemmo {
 

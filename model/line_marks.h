@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "objects/route.h"
+#include "model/route.h"
 
 namespace vemmo {
 
