@@ -105,8 +105,9 @@ int main(int, char** argv) {
     const double cpu0 = cpu_ms();
     wall.push_back(time_ms(draw));
     cpu.push_back(cpu_ms() - cpu0);
-    same_items = same_items && interp->integer({"llength", interp->call({Editor::canvas_path,
-                                                                         "find", "all"})}) == items;
+    same_items =
+        same_items &&
+        interp->integer({"llength", interp->call({Editor::canvas_path, "find", "all"})}) == items;
     return wall.back();
   };
   const Ratios wall = paired(

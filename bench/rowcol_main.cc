@@ -236,7 +236,7 @@ int main(int, char** argv) {
   report("row insertion", {median(ins), median(ins_floor)});
   report("undo of it", {median(undo), median(undo_floor)});
   vemmo::bench::summary("rowcol", "row insertion / plain Tk script", pair_ratios(ins, ins_floor),
-                 "<= 1.5");
+                        "<= 1.5");
   vemmo::bench::summary("rowcol", "its undo / plain Tk script", pair_ratios(undo, undo_floor),
                         "<= 1.5");
 
@@ -327,6 +327,6 @@ int main(int, char** argv) {
   }
   report("box drag step (20 lines and 10 hung lines)", {median(drag), median(drag_floor)});
   vemmo::bench::summary("rowcol", "box drag step / plain Tk script", pair_ratios(drag, drag_floor),
-                 "<= 1.5");
+                        "<= 1.5");
   return 0;
 }

@@ -44,9 +44,8 @@ int main(int, char** argv) {
     between.push_back(step("zoom_in"));   // 125% -> 150%
     between.push_back(step("zoom_out"));  // 150% -> 125%
     to100.push_back(step("zoom_out"));    // 125% -> 100%
-    const double slowest =
-        std::max({from100.back(), to100.back(), between[between.size() - 1],
-                  between[between.size() - 2]});
+    const double slowest = std::max(
+        {from100.back(), to100.back(), between[between.size() - 1], between[between.size() - 2]});
     rounds.each.push_back(slowest / open.back());
   }
   std::filesystem::remove(file);

@@ -14,9 +14,9 @@ struct Sheets {
   int across = 0;
 };
 
-// kind "svg", "pdf", "ps" (tiled over sheets) or "a4pdf" (one A4 page laid out by a4). keep_colours answers the box background question with No (recoloured
-// boxes keep their colour); without it every box is white. Messages go to out. The exit
-// status: 0 written, 1 failed.
+// kind "svg", "pdf", "ps" (tiled over sheets) or "a4pdf" (one A4 page laid out by a4). keep_colours
+// answers the box background question with No (recoloured boxes keep their colour); without it
+// every box is white. Messages go to out. The exit status: 0 written, 1 failed.
 int batch_export(const std::string& kind, bool keep_colours, const std::string& in,
                  const std::string& out, std::ostream& msg, const a4::Options& a4 = {},
                  const Sheets& sheets = {});

@@ -107,9 +107,9 @@ std::vector<std::size_t> run_ends(std::string_view text) {
 // Whether the text holds a character Unicode counts as white space (the ideographic space
 // among them), by its UTF-8 bytes.
 bool has_white_space(std::string_view text) {
-  static constexpr std::string_view kSpaces[] = {
-      " ", "\t", "\n", "\v", "\f", "\r", "\u0085", "\u00a0", "\u1680", "\u2028", "\u2029",
-      "\u202f", "\u205f", "\u3000"};
+  static constexpr std::string_view kSpaces[] = {" ",      "\t",     "\n",     "\v",     "\f",
+                                                 "\r",     "\u0085", "\u00a0", "\u1680", "\u2028",
+                                                 "\u2029", "\u202f", "\u205f", "\u3000"};
   for (std::string_view s : kSpaces)
     if (text.find(s) != std::string_view::npos) return true;
   // U+2000 to U+200A: E2 80 80 to E2 80 8A.

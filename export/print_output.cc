@@ -73,8 +73,8 @@ std::vector<std::string> PrintOutput::poster_args(int down, int across, const st
     order += std::to_string(first);
     if (last != first) order += "-" + std::to_string(last);
   }
-  return {"poster", "-p" + std::to_string(across) + "x" + std::to_string(down) + "A4",
-          "-P" + order, eps, "-o" + ps};
+  return {"poster", "-p" + std::to_string(across) + "x" + std::to_string(down) + "A4", "-P" + order,
+          eps, "-o" + ps};
 }
 
 std::string PrintOutput::poster_page(const std::string& doc, int down, int across) {
@@ -107,8 +107,8 @@ std::string PrintOutput::poster_page(const std::string& doc, int down, int acros
     y -= (higher - h) / 2;
     h = higher;
   }
-  const std::string box = svg::fmt_fixed3(x) + " " + svg::fmt_fixed3(y) + " " +
-                          svg::fmt_fixed3(w) + " " + svg::fmt_fixed3(h);
+  const std::string box = svg::fmt_fixed3(x) + " " + svg::fmt_fixed3(y) + " " + svg::fmt_fixed3(w) +
+                          " " + svg::fmt_fixed3(h);
   root.replace(vb0, vb1 - vb0, box);
   for (const auto& [name, value] : {std::pair<std::string, double>{"width", w}, {"height", h}}) {
     std::size_t b = 0, e = 0;

@@ -638,8 +638,10 @@ TEST_F(BatchExportTest, SplitPostScriptSheetsComeUprightInReadingOrder) {
     GTEST_SKIP() << "inkscape, poster, ghostscript or poppler-utils missing";
   std::vector<RegistryEntry> entries;
   Absid aid = 1;
-  for (auto [x, y, text] : {std::tuple{40.0, 40.0, "左上のメモ"}, {860.0, 40.0, "右上のメモ"},
-                            {40.0, 1000.0, "左下のメモ"}, {860.0, 1000.0, "右下のメモ"}}) {
+  for (auto [x, y, text] : {std::tuple{40.0, 40.0, "左上のメモ"},
+                            {860.0, 40.0, "右上のメモ"},
+                            {40.0, 1000.0, "左下のメモ"},
+                            {860.0, 1000.0, "右下のメモ"}}) {
     auto m = testing::sample_memo(aid, {x, y}, text, Columns{true, {}});
     m->is_tate = false;
     entries.push_back({m, 0, aid++});
@@ -662,8 +664,8 @@ TEST_F(BatchExportTest, SplitPostScriptSheetsComeUprightInReadingOrder) {
   };
   const std::vector<std::string> corners{"左上", "右上", "左下", "右下"};
   for (const auto& c : cases) {
-    const std::string label = std::to_string(c.down) + " down, " + std::to_string(c.across) +
-                              " across";
+    const std::string label =
+        std::to_string(c.down) + " down, " + std::to_string(c.across) + " across";
     const std::string ps = dir_ / "分割 図.ps", pdf = dir_ / "split.pdf";
     auto r = doc({"ps", dir_ / "d.sav", ps, "--down", std::to_string(c.down), "--across",
                   std::to_string(c.across)});
@@ -671,8 +673,7 @@ TEST_F(BatchExportTest, SplitPostScriptSheetsComeUprightInReadingOrder) {
     // Ghostscript as it is: pages are not turned to suit their text.
     r = testing::run({"ps2pdf", "-dAutoRotatePages=/None", ps, pdf}, work_);
     ASSERT_EQ(r.status, 0) << label << r.err;
-    EXPECT_NE(testing::run({"pdfinfo", pdf}, work_).out.find(" 595 x 842 pts"),
-              std::string::npos)
+    EXPECT_NE(testing::run({"pdfinfo", pdf}, work_).out.find(" 595 x 842 pts"), std::string::npos)
         << label;
     const auto pages = testing::pdf_words(pdf, work_);
     ASSERT_EQ(pages.size(), c.pages.size()) << label;
@@ -688,7 +689,8 @@ TEST_F(BatchExportTest, SplitPostScriptSheetsComeUprightInReadingOrder) {
     }
     // The name on the first page, one character under the other.
     std::vector<const testing::PdfWord*> name;
-    for (const char* ch : {"縦", "書", "太", "郎"}) name.push_back(testing::find_word(pages[0], ch));
+    for (const char* ch : {"縦", "書", "太", "郎"})
+      name.push_back(testing::find_word(pages[0], ch));
     ASSERT_TRUE(name[0] && name[1] && name[2] && name[3]) << label;
     for (std::size_t k = 1; k < name.size(); ++k) {
       EXPECT_NEAR(name[k]->x0, name[0]->x0, 1) << label;
