@@ -59,23 +59,31 @@ int main(int, char** argv) {
   const auto yes = [](const std::string&) { return true; };
 
   std::vector<double> ours, render, theirs;
-  for (int i = 0; i < 5; ++i) {
-    // The whole command after its dialogs: print form, SVG, PDF, and the sheet drawn again.
-    ours.push_back(time_ms([&] { a4.write_a4pdf(ours_pdf, false, a4::Options{}, yes); }));
-    render.push_back(time_ms([&] { a4::render_pdf(svg_text, a4::Options{}); }));
-  }
+  // Inkscape takes seconds a run: fewer pairs than the others, far enough from the goal.
+  const Ratios ratios = paired(
+      5,
+      [&] {
+        // The whole command after its dialogs: print form, SVG, PDF, and the sheet drawn again.
+        ours.push_back(time_ms([&] { a4.write_a4pdf(ours_pdf, false, a4::Options{}, yes); }));
+        return ours.back();
+      },
+      [&] {
+        theirs.push_back(time_ms([&] {
+          if (run_and_wait(PrintOutput::inkscape_args(inkscape, "pdf", svg, their_pdf)) != 0)
+            std::printf("a4pdf: WARNING inkscape failed\n");
+        }));
+        return theirs.back();
+      });
   for (int i = 0; i < 3; ++i)
-    theirs.push_back(time_ms([&] {
-      if (run_and_wait(PrintOutput::inkscape_args(inkscape, "pdf", svg, their_pdf)) != 0)
-        std::printf("a4pdf: WARNING inkscape failed\n");
-    }));
+    render.push_back(time_ms([&] { a4::render_pdf(svg_text, a4::Options{}); }));
   const double ours_kb = std::filesystem::file_size(ours_pdf) / 1024.0;
   const double their_kb = std::filesystem::file_size(their_pdf) / 1024.0;
   for (const auto& f : {doc, svg, ours_pdf, their_pdf}) std::filesystem::remove(f);
-  const double a = median(ours), b = median(theirs);
   std::printf(
       "a4pdf: %zu objects; A4 PDF command %.0f ms (%.0f KiB; SVG to PDF alone %.0f ms), "
-      "Inkscape %d SVG to PDF %.0f ms (%.0f KiB), ratio %.3f (goal <= 0.2)\n",
-      editor.doc.registry.size(), a, ours_kb, median(render), inkscape, b, their_kb, a / b);
+      "Inkscape %d SVG to PDF %.0f ms (%.0f KiB)\n",
+      editor.doc.registry.size(), median(ours), ours_kb, median(render), inkscape, median(theirs),
+      their_kb);
+  summary("a4pdf", "A4 PDF command / Inkscape", ratios, "<= 0.2");
   return 0;
 }

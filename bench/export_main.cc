@@ -25,8 +25,6 @@ namespace {
 using namespace vemmo;
 using namespace vemmo::bench;
 
-constexpr int kRuns = 7;
-
 }  // namespace
 
 int main(int, char** argv) {
@@ -56,18 +54,25 @@ int main(int, char** argv) {
       Editor::canvas_path, "postscript", "-file",        ps, "-x", box[0], "-y", box[1], "-width",
       box[2] - box[0],     "-height",    box[3] - box[1]};
   std::vector<double> ours, floor, text_only;
-  for (int i = 0; i < kRuns; ++i) {
-    // Every export starts with empty font and colour caches, as in the editor.
-    floor.push_back(time_ms([&] { interp->call(postscript); }));
-    ours.push_back(time_ms([&] {
-      TkCanvasSource source(*interp, Editor::canvas_path);
-      plumvex::saveall(svg, source, {}, 30);
-    }));
+  // Every export starts with empty font and colour caches, as in the editor.
+  const Ratios ratios = paired(
+      kPairs,
+      [&] {
+        ours.push_back(time_ms([&] {
+          TkCanvasSource source(*interp, Editor::canvas_path);
+          plumvex::saveall(svg, source, {}, 30);
+        }));
+        return ours.back();
+      },
+      [&] {
+        floor.push_back(time_ms([&] { interp->call(postscript); }));
+        return floor.back();
+      });
+  for (int i = 0; i < 3; ++i)
     text_only.push_back(time_ms([&] {
       TkCanvasSource source(*interp, Editor::canvas_path);
       plumvex::document_text(source, {}, 30);
     }));
-  }
   const double svg_kb = std::filesystem::file_size(svg) / 1024.0;
   const double ps_kb = std::filesystem::file_size(ps) / 1024.0;
 
@@ -79,11 +84,11 @@ int main(int, char** argv) {
   std::filesystem::remove(doc);
   std::filesystem::remove(svg);
   std::filesystem::remove(ps);
-  const double a = median(ours), b = median(floor);
   std::printf(
-      "export: %ld canvas items; SVG %.1f ms (%.0f KiB), canvas postscript %.1f ms (%.0f KiB), "
-      "ratio %.2f (goal <= 1.0); without writing the file %.1f ms\n"
+      "export: %ld canvas items; SVG %.1f ms (%.0f KiB), canvas postscript %.1f ms (%.0f KiB); "
+      "without writing the file %.1f ms\n"
       "export: the whole SVG output command (print form, write, redraw) %.1f ms\n",
-      items, a, svg_kb, b, ps_kb, a / b, median(text_only), median(whole));
+      items, median(ours), svg_kb, median(floor), ps_kb, median(text_only), median(whole));
+  summary("export", "SVG / canvas postscript", ratios, "<= 1.0");
   return 0;
 }

@@ -25,8 +25,6 @@ namespace {
 using namespace vemmo;
 using namespace vemmo::bench;
 
-constexpr int kRuns = 7;
-
 // The script that creates every item now on the canvas, with the options that differ from the
 // defaults, in one procedure: what a plain Tk program drawing this sheet would run.
 std::string floor_script(tk::Interp& tk, const std::string& canvas) {
@@ -71,18 +69,13 @@ int main(int, char** argv) {
     memos += e.obj->type == "memo";
   }
 
-  // Wall time, and this process's CPU time: on a shared machine the second varies less (the X
-  // server's share of the drawing, the same for both, is left out of it).
-  std::vector<double> ours, floor, reading, ours_cpu, floor_cpu;
-  for (int i = 0; i < kRuns; ++i) reading.push_back(time_ms([&] { read_document(file.string()); }));
-  for (int i = 0; i < kRuns; ++i) {
-    const double cpu0 = cpu_ms();
-    ours.push_back(time_ms([&] {
-      editor.feature<DocFiles>()->open_file(file.string());
-      interp->update_idletasks();
-    }));
-    ours_cpu.push_back(cpu_ms() - cpu0);
-  }
+  std::vector<double> reading;
+  for (int i = 0; i < 3; ++i) reading.push_back(time_ms([&] { read_document(file.string()); }));
+  auto open_draw = [&] {
+    editor.feature<DocFiles>()->open_file(file.string());
+    interp->update_idletasks();
+  };
+  open_draw();
   const long items =
       interp->integer({"llength", interp->call({Editor::canvas_path, "find", "all"})});
   // How many Tcl commands each side runs for one drawing.
@@ -91,40 +84,51 @@ int main(int, char** argv) {
     f();
     return interp->integer({"info", "cmdcount"}) - before;
   };
-  const long our_commands = commands([&] {
-    editor.feature<DocFiles>()->open_file(file.string());
-    interp->update_idletasks();
-  });
+  const long our_commands = commands(open_draw);
   const std::string script = floor_script(*interp, Editor::canvas_path);
   interp->call({"proc", "::vemmo_floor", "", script});
-  for (int i = 0; i < kRuns; ++i) {
-    const double cpu0 = cpu_ms();
-    floor.push_back(time_ms([&] {
-      interp->call({"::vemmo_floor"});
-      interp->update_idletasks();
-    }));
-    floor_cpu.push_back(cpu_ms() - cpu0);
-  }
-  const long floor_commands = commands([&] {
+  auto floor_draw = [&] {
     interp->call({"::vemmo_floor"});
     interp->update_idletasks();
-  });
-  std::filesystem::remove(file);
+  };
+  const long floor_commands = commands(floor_draw);
   std::printf("open_draw: Tcl commands run: %ld, plain Tk script %ld\n", our_commands,
               floor_commands);
+
+  // Wall time, and this process's CPU time: on a shared machine the second varies less (the X
+  // server's share of the drawing, the same for both, is left out of it). Each side leaves the
+  // sheet as the other draws it: the script's items carry the document's tags, which Open
+  // takes off before it draws.
+  std::vector<double> ours, floor, ours_cpu, floor_cpu;
+  bool same_items = true;
+  auto timed = [&](auto&& draw, std::vector<double>& wall, std::vector<double>& cpu) {
+    const double cpu0 = cpu_ms();
+    wall.push_back(time_ms(draw));
+    cpu.push_back(cpu_ms() - cpu0);
+    same_items =
+        same_items &&
+        interp->integer({"llength", interp->call({Editor::canvas_path, "find", "all"})}) == items;
+    return wall.back();
+  };
+  const Ratios wall = paired(
+      kPairs, [&] { return timed(open_draw, ours, ours_cpu); },
+      [&] { return timed(floor_draw, floor, floor_cpu); });
+  Ratios cpu;
+  for (std::size_t i = 0; i < ours_cpu.size(); ++i) cpu.each.push_back(ours_cpu[i] / floor_cpu[i]);
+  std::filesystem::remove(file);
+  if (!same_items) std::printf("open_draw: WARNING the two sides did not draw the same items\n");
 
   std::vector<std::string> drawn;
   for (const char* kind : {"box", "line", "memo"})
     if (editor.redraw_kind.count(kind)) drawn.emplace_back(kind);
   std::string kinds;
   for (const auto& k : drawn) kinds += (kinds.empty() ? "" : ",") + k;
-  const double a = median(ours), b = median(floor);
   std::printf(
       "open_draw: %ld boxes, %ld lines, %ld memos (kinds drawn: %s), %ld canvas items\n"
-      "open_draw: open-and-draw %.1f ms (reading the file %.1f ms), plain Tk script %.1f ms, "
-      "ratio %.2f (goal <= 1.25)\n"
-      "open_draw: CPU time of this process %.1f ms against %.1f ms, ratio %.2f\n",
-      boxes, lines, memos, kinds.c_str(), items, a, median(reading), b, a / b, median(ours_cpu),
-      median(floor_cpu), median(ours_cpu) / median(floor_cpu));
+      "open_draw: open-and-draw %.1f ms (reading the file %.1f ms), plain Tk script %.1f ms\n"
+      "open_draw: CPU time of this process %.1f ms against %.1f ms, median ratio %.2f\n",
+      boxes, lines, memos, kinds.c_str(), items, median(ours), median(reading), median(floor),
+      median(ours_cpu), median(floor_cpu), cpu.median());
+  summary("open_draw", "open-and-draw / plain Tk script", wall, "<= 1.25");
   return 0;
 }

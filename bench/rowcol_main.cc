@@ -37,8 +37,6 @@ using vemmo::bench::time_ms;
 using vemmo::bench::x0_of;
 using vemmo::bench::y0_of;
 
-constexpr int kRuns = 7;
-
 std::shared_ptr<Vemmo> person(Absid aid, int col, int row) {
   auto b = std::make_shared<Vemmo>(
       std::vector<double>{x0_of(col), y0_of(row), x0_of(col) + xsize, y0_of(row) + ysize},
@@ -153,6 +151,13 @@ struct Figures {
   double ours, floor;
 };
 
+bench::Ratios pair_ratios(const std::vector<double>& ours, const std::vector<double>& floor) {
+  vemmo::bench::Ratios r;
+  for (std::size_t i = 0; i < ours.size() && i < floor.size(); ++i)
+    r.each.push_back(ours[i] / floor[i]);
+  return r;
+}
+
 void report(const char* what, const Figures& f) {
   std::printf(
       "rowcol: %s %.2f ms, plain Tk script %.2f ms, ratio %.2f (goal <= 1.5, and <= 16.7 ms)\n", what,
@@ -194,7 +199,9 @@ int main(int, char** argv) {
   tk.call({"proc", "::rowcol_undo_floor", "", floor_script(after, before, 0, -yttl)});
   long moved = 0;
   for (const auto& [id, c] : before) moved += c != after.at(id);
-  for (int i = 0; i < kRuns; ++i) {
+  // Each side inserts and takes the row back, so that the next starts from the same sheet;
+  // which side goes first alternates from pair to pair.
+  auto ours_ins = [&] {
     ins.push_back(time_ms([&] {
       ed.ops.at("onercins_row")();
       tk.update_idletasks();
@@ -203,6 +210,8 @@ int main(int, char** argv) {
       ed.feature<Undo>()->undo();
       tk.update_idletasks();
     }));
+  };
+  auto floor_ins = [&] {
     ins_floor.push_back(time_ms([&] {
       tk.call({"::rowcol_ins_floor"});
       tk.update_idletasks();
@@ -211,12 +220,25 @@ int main(int, char** argv) {
       tk.call({"::rowcol_undo_floor"});
       tk.update_idletasks();
     }));
+  };
+  for (int i = 0; i < vemmo::bench::kPairs; ++i) {
+    if (i % 2 == 0) {
+      ours_ins();
+      floor_ins();
+    } else {
+      floor_ins();
+      ours_ins();
+    }
   }
   if (positions(tk) != before) std::printf("rowcol: WARNING the runs did not restore the sheet\n");
   std::printf("rowcol: %zu objects, %ld canvas items, %ld items change with the row insertion\n",
               ed.doc.registry.size(), items, moved);
   report("row insertion", {median(ins), median(ins_floor)});
   report("undo of it", {median(undo), median(undo_floor)});
+  vemmo::bench::summary("rowcol", "row insertion / plain Tk script", pair_ratios(ins, ins_floor),
+                        "<= 1.5");
+  vemmo::bench::summary("rowcol", "its undo / plain Tk script", pair_ratios(undo, undo_floor),
+                        "<= 1.5");
 
   // One drag step of a box with 20 lines: ten children below it, and ten spouses, each
   // couple with a hung child.
@@ -277,7 +299,7 @@ int main(int, char** argv) {
     it = at_rest.contains(it->first) ? std::next(it) : stepped.erase(it);
   tk.call({"proc", "::rowcol_drag_floor", "", floor_script(at_rest, stepped, 0, yttl)});
   tk.call({"proc", "::rowcol_drag_back", "", floor_script(stepped, at_rest, 0, -yttl)});
-  for (int i = 0; i < kRuns; ++i) {
+  auto ours_drag = [&] {
     ed.feature<Boxes>()->pressed(*hub, px, py);
     drag.push_back(time_ms([&] {
       ed.feature<Boxes>()->dragging(*hub, px, py + yttl);
@@ -286,12 +308,25 @@ int main(int, char** argv) {
     ed.feature<Boxes>()->b1release(*hub);
     ed.feature<Undo>()->undo();
     tk.update_idletasks();
+  };
+  auto floor_drag = [&] {
     drag_floor.push_back(time_ms([&] {
       tk.call({"::rowcol_drag_floor"});
       tk.update_idletasks();
     }));
     tk.call({"::rowcol_drag_back"});
+  };
+  for (int i = 0; i < vemmo::bench::kPairs; ++i) {
+    if (i % 2 == 0) {
+      ours_drag();
+      floor_drag();
+    } else {
+      floor_drag();
+      ours_drag();
+    }
   }
   report("box drag step (20 lines and 10 hung lines)", {median(drag), median(drag_floor)});
+  vemmo::bench::summary("rowcol", "box drag step / plain Tk script", pair_ratios(drag, drag_floor),
+                        "<= 1.5");
   return 0;
 }

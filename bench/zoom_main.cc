@@ -1,4 +1,5 @@
 // One zoom step of the large document, against opening and drawing the same document.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -14,8 +15,6 @@ namespace {
 
 using namespace vemmo;
 using namespace vemmo::bench;
-
-constexpr int kRuns = 5;
 
 }  // namespace
 
@@ -33,7 +32,10 @@ int main(int, char** argv) {
     });
   };
   std::vector<double> open, from100, between, to100;
-  for (int i = 0; i < kRuns; ++i) {
+  // Each round opens the document and steps through the zooms: the slowest step of the round
+  // against its opening is the round's ratio.
+  Ratios rounds;
+  for (int i = 0; i < kPairs; ++i) {
     open.push_back(time_ms([&] {
       editor.feature<DocFiles>()->open_file(file.string());
       interp->update_idletasks();
@@ -42,15 +44,18 @@ int main(int, char** argv) {
     between.push_back(step("zoom_in"));   // 125% -> 150%
     between.push_back(step("zoom_out"));  // 150% -> 125%
     to100.push_back(step("zoom_out"));    // 125% -> 100%
+    const double slowest = std::max(
+        {from100.back(), to100.back(), between[between.size() - 1], between[between.size() - 2]});
+    rounds.each.push_back(slowest / open.back());
   }
   std::filesystem::remove(file);
   const long items =
       interp->integer({"llength", interp->call({Editor::canvas_path, "find", "all"})});
   const double o = median(open), a = median(from100), b = median(between), c = median(to100);
-  const double worst = std::max({a, b, c});
   std::printf(
       "zoom: %ld canvas items; open-and-draw %.1f ms; one step 100->125%% %.1f ms, "
-      "125<->150%% %.1f ms, 125->100%% %.1f ms; slowest step / open-and-draw %.2f (goal <= 1.0)\n",
-      items, o, a, b, c, worst / o);
+      "125<->150%% %.1f ms, 125->100%% %.1f ms\n",
+      items, o, a, b, c);
+  summary("zoom", "slowest zoom step / open-and-draw", rounds, "<= 1.0");
   return 0;
 }

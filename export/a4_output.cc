@@ -77,7 +77,7 @@ A4Output::Outcome A4Output::write_a4pdf(const std::string& pdf, bool keep_colour
     const std::string warning = a4::small_text_warning(a4::smallest_text_px(*svg), l.scale);
     if (!warning.empty() && !confirm(warning)) return Outcome::kDeclined;
     WatchCursor busy(ed_.tk);
-    replace_file(pdf, a4::render_pdf(*svg, opt, path_basename(pdf)));
+    replace_file(pdf, a4::render_pdf(*svg, opt, path_basename(pdf)), Replace::kNoFollow);
   } catch (const std::exception&) {
     return Outcome::kFailed;
   }

@@ -2,6 +2,7 @@
 #include "export/batch_export.h"
 
 #include <iostream>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -41,7 +42,8 @@ void answer_message_boxes(tk::Interp& tk, std::ostream& msg) {
 }  // namespace
 
 int batch_export(const std::string& kind, bool keep_colours, const std::string& in,
-                 const std::string& out, std::ostream& msg, const a4::Options& a4) {
+                 const std::string& out, std::ostream& msg, const a4::Options& a4,
+                 const Sheets& sheets) {
   LoadedDocument probe;
   try {
     probe = read_document(in);
@@ -55,6 +57,11 @@ int batch_export(const std::string& kind, bool keep_colours, const std::string& 
   }
   if (kind == "pdf" && detail::find_on_path("inkscape").empty()) {
     msg << "Inkscapeが見つからないため、PDFを出力できません。\n";
+    return 1;
+  }
+  if (kind == "ps" &&
+      (detail::find_on_path("inkscape").empty() || detail::find_on_path("poster").empty())) {
+    msg << "Inkscapeかposterが見つからないため、PostScriptを出力できません。\n";
     return 1;
   }
   std::unique_ptr<tk::Interp> tk;
@@ -97,20 +104,74 @@ int batch_export(const std::string& kind, bool keep_colours, const std::string& 
     return 0;
   }
   const auto text = svg.print_form_text(keep_colours, 30);
-  const PrintOutput::Step step =
-      text ? PrintOutput::convert_pdf(
-                 *text, out, PrintOutput::inkscape_major(),
-                 [](const std::vector<std::string>& argv) { return run_and_wait(argv); })
-           : PrintOutput::Step::kTempSvg;
-  if (step == PrintOutput::Step::kDone) return 0;
-  msg << (step == PrintOutput::Step::kTempSvg ? "一時ファイル(SVG)出力に失敗しました。\n"
-                                              : "PDF出力に失敗しました。\n");
+  auto run = [](const std::vector<std::string>& argv) { return run_and_wait(argv); };
+  using Step = PrintOutput::Step;
+  Step step = Step::kTempSvg;
+  if (text && kind == "ps") {
+    step = PrintOutput::convert_ps(*text, out, sheets.down, sheets.across,
+                                   PrintOutput::inkscape_major(), run);
+  } else if (text) {
+    step = PrintOutput::convert_pdf(*text, out, PrintOutput::inkscape_major(), run);
+  }
+  switch (step) {
+    case Step::kDone:
+      return 0;
+    case Step::kTempSvg:
+      msg << "一時ファイル(SVG)出力に失敗しました。\n";
+      break;
+    case Step::kEps:
+      msg << "EPS出力に失敗しました。\n";
+      break;
+    case Step::kPostScript:
+      msg << "ps出力に失敗しました。\n";
+      break;
+    case Step::kPdf:
+      msg << "PDF出力に失敗しました。\n";
+      break;
+  }
   return 1;
 }
+
+namespace {
+
+// "ps IN OUT --down N --across M [--keep-colours]", options anywhere after the kind; the
+// counts as the sheet-count dialog takes them.
+int ps_main(int argc, char** argv) {
+  bool keep_colours = false;
+  std::string down, across;
+  std::vector<std::string> files;
+  for (int k = 2; k < argc; ++k) {
+    const std::string a = argv[k];
+    if (a == "--keep-colours") {
+      keep_colours = true;
+    } else if ((a == "--down" || a == "--across") && k + 1 < argc) {
+      (a == "--down" ? down : across) = argv[++k];
+    } else if (a.rfind("--", 0) == 0) {
+      return 2;
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 2 || down.empty() || across.empty()) return 2;
+  static const std::regex count("[1-9][0-9]?");
+  if (!std::regex_match(down, count) || !std::regex_match(across, count)) {
+    std::cerr << "1〜99までの半角数字\n";
+    return 2;
+  }
+  const Sheets sheets{std::stoi(down), std::stoi(across)};
+  if (sheets.down == 1 && sheets.across == 1) {
+    std::cerr << "分割指定ができていません。\n";
+    return 2;
+  }
+  return batch_export("ps", keep_colours, files[0], files[1], std::cout, {}, sheets);
+}
+
+}  // namespace
 
 int batch_export_main(int argc, char** argv) {
   if (argc < 2) return 2;
   std::string kind = argv[1];
+  if (kind == "ps") return ps_main(argc, argv);
   if (kind == "a4pdf") {
     // Options may stand anywhere after the kind; the two names keep their order.
     a4::Options a4;

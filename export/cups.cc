@@ -20,6 +20,20 @@ std::string trimmed(std::string_view text) {
   return std::string(text);
 }
 
+std::string excerpt(std::string_view text, std::size_t lines, std::size_t bytes) {
+  std::string out = trimmed(text);
+  // The end of the last line kept.
+  std::size_t end = std::string::npos;
+  for (std::size_t n = 0, from = 0; n < lines; ++n, from = end + 1)
+    if ((end = out.find('\n', from)) == std::string::npos) break;
+  end = std::min(end, bytes);
+  if (end >= out.size()) return out;
+  // Back to the first byte of a character.
+  while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) --end;
+  out.resize(end);
+  return trimmed(out) + "…";
+}
+
 std::vector<std::string> lpstat_printers_args() {
   return {kLpstat, "-e"};
 }

@@ -34,4 +34,8 @@ std::optional<std::string> job_id(std::string_view out, const std::string& print
 // lp's or lpstat's message, for the user: surrounding blanks and line ends removed.
 std::string trimmed(std::string_view text);
 
+// The start of a long message, to show in a message box that fits the screen: trimmed, at most
+// `lines` lines and `bytes` bytes (never cutting a character), with "…" after it when cut.
+std::string excerpt(std::string_view text, std::size_t lines, std::size_t bytes);
+
 }  // namespace vemmo::cups

@@ -154,12 +154,16 @@ void CupsPrint::send(const std::string& printer, const a4::Options& page, bool k
     // lp speaks the user's language; the job's name is found in any.
     rc = run_and_capture(
         cups::lp_args(printer, pdf), said, [&busy] { busy.pump(); },
-        RunLimits{{}, std::chrono::seconds(kLpSeconds)});
+        RunLimits{{}, lp_limit, kLpKeepBytes});
   }
-  const auto job = cups::job_id(said, printer);
+  const auto job = rc == kTimedOut ? std::nullopt : cups::job_id(said, printer);
   if (rc != 0 || !job) {
-    std::string why = cups::trimmed(said);
-    if (why.empty()) why = "lp の終了コード " + std::to_string(rc);
+    std::string why = cups::excerpt(said, kShownLines, kShownBytes);
+    if (rc == kTimedOut) {
+      why = why.empty() ? kLpTimedOut : std::string(kLpTimedOut) + "\n" + why;
+    } else if (why.empty()) {
+      why = "lp の終了コード " + std::to_string(rc);
+    }
     tk::show_error(ed_.tk, "エラー", std::string(kLpFailed) + "\n" + why);
     return;
   }

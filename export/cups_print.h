@@ -2,6 +2,8 @@
 // and the dialog that asks the printer and the page.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +69,15 @@ class CupsPrint {
   // must not hold the editor for ever.
   static constexpr int kLpstatSeconds = 20;
   static constexpr int kLpSeconds = 60;
+  // What lp says is kept up to a few KB (its job's name comes first), and shown in a few lines.
+  static constexpr std::size_t kLpKeepBytes = 4096;
+  static constexpr std::size_t kShownLines = 12;
+  static constexpr std::size_t kShownBytes = 1000;
+  // Told when lp was ended at its time.
+  static constexpr const char* kLpTimedOut =
+      "lp が時間内に終わらないため、中止しました（時間切れ）。";
+  // lp's time; shorter in tests.
+  std::chrono::milliseconds lp_limit{std::chrono::seconds(kLpSeconds)};
 
  private:
   // Sends the PDF of the page and tells the user how it went; `also`: a window of its own kept

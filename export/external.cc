@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -107,13 +108,21 @@ int run(const std::vector<std::string>& argv, std::string* keep,
   if (s.pid < 0) return 1;
   fcntl(s.out, F_SETFL, fcntl(s.out, F_GETFL) | O_NONBLOCK);
   char buf[8192];
+  // Reads what is there, a bounded amount at a time: a program that writes without pause
+  // still has its time limit watched and the window redrawn.
   auto drain = [&] {
-    for (;;) {
+    for (int chunks = 0; chunks < 64; ++chunks) {
       ssize_t r = read(s.out, buf, sizeof buf);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) return r == 0;  // true at the end of the output
-      if (keep) keep->append(buf, static_cast<size_t>(r));
+      if (keep) {
+        const size_t got = static_cast<size_t>(r);
+        const size_t room =
+            limits.keep == 0 ? got : limits.keep - std::min(limits.keep, keep->size());
+        keep->append(buf, std::min(room, got));
+      }
     }
+    return false;
   };
   // Ends with the program itself, not with its output: a helper it leaves running may hold
   // the pipe open for long.
@@ -138,7 +147,7 @@ int run(const std::vector<std::string>& argv, std::string* keep,
       kill(s.pid, SIGKILL);
       wait_for(s.pid);
       close(s.out);
-      return 1;
+      return kTimedOut;
     }
     if (waiting) waiting();
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,12 +19,16 @@ int run_and_wait(const std::vector<std::string>& argv, const std::function<void(
 int run_and_capture(const std::vector<std::string>& argv, std::string& out,
                     const std::function<void()>& waiting = {});
 
-// What a run may add: variables for the program ("NAME=VALUE", over the editor's own), and a
-// time limit (zero: none) after which the program is ended and the run counts as failed.
+// What a run may add: variables for the program ("NAME=VALUE", over the editor's own), a
+// time limit (zero: none) after which the program is ended and the run gives kTimedOut, and
+// the most bytes of its output that are kept (zero: all); the rest is read and thrown away.
 struct RunLimits {
   std::vector<std::string> env;
   std::chrono::milliseconds limit{0};
+  std::size_t keep = 0;
 };
+// What a run ended at its time limit gives instead of a return code.
+inline constexpr int kTimedOut = -1;
 int run_and_capture(const std::vector<std::string>& argv, std::string& out,
                     const std::function<void()>& waiting, const RunLimits& limits);
 

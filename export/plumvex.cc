@@ -104,6 +104,21 @@ std::vector<std::size_t> run_ends(std::string_view text) {
   return ends;
 }
 
+// Whether the text holds a character Unicode counts as white space (the ideographic space
+// among them), by its UTF-8 bytes.
+bool has_white_space(std::string_view text) {
+  static constexpr std::string_view kSpaces[] = {" ",      "\t",     "\n",     "\v",     "\f",
+                                                 "\r",     "\u0085", "\u00a0", "\u1680", "\u2028",
+                                                 "\u2029", "\u202f", "\u205f", "\u3000"};
+  for (std::string_view s : kSpaces)
+    if (text.find(s) != std::string_view::npos) return true;
+  // U+2000 to U+200A: E2 80 80 to E2 80 8A.
+  for (std::size_t i = text.find("\xe2\x80"); i != std::string_view::npos;
+       i = text.find("\xe2\x80", i + 1))
+    if (i + 2 < text.size() && static_cast<unsigned char>(text[i + 2]) <= 0x8a) return true;
+  return false;
+}
+
 // A long row as one <text> of <tspan> pieces without positions of their own: the renderer lays
 // them out one after the other, as it would the whole row; nothing when the row is short.
 bool split_into_runs(svg::Element& element, const std::string& text,
@@ -291,6 +306,9 @@ std::vector<svg::Element> convert(CanvasSource& canvas, const std::vector<long>&
       long top = box ? (*box)[1] : 0;
       element.set("y", std::to_string(top + canvas.font_metric(font, "ascent")));
       std::string text = opt.raw("text");
+      // Renderers drop white space at the ends of a text and join blanks in a row (librsvg
+      // counts the ideographic space among them); the canvas draws every one.
+      if (has_white_space(text)) element.set("xml:space", "preserve");
       element.text = tounicode ? tounicode(text) : text;
       const auto& fa = canvas.font_actual(font);
       auto actual = [&fa](const char* key) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
+#include <sstream>
+#include <utility>
 
 #include "app/editor.h"
 #include "app/process.h"
@@ -11,6 +13,7 @@
 #include "export/busy.h"
 #include "export/external.h"
 #include "export/hv_pages.h"
+#include "export/svg_format.h"
 #include "export/svg_output.h"
 #include "files/doc_commands.h"
 #include "files/file_io.h"
@@ -61,8 +64,61 @@ std::vector<std::string> PrintOutput::inkscape_args(int major, const std::string
 
 std::vector<std::string> PrintOutput::poster_args(int down, int across, const std::string& eps,
                                                   const std::string& ps) {
-  return {"poster", "-p" + std::to_string(across) + "x" + std::to_string(down) + "A4", eps,
-          "-o" + ps};
+  // poster's sheet n (from 1) lies in row (n - 1) / across from the bottom, column
+  // (n - 1) % across from the left.
+  std::string order;
+  for (int row = down - 1; row >= 0; --row) {
+    const int first = row * across + 1, last = row * across + across;
+    if (!order.empty()) order += ",";
+    order += std::to_string(first);
+    if (last != first) order += "-" + std::to_string(last);
+  }
+  return {"poster", "-p" + std::to_string(across) + "x" + std::to_string(down) + "A4", "-P" + order,
+          eps, "-o" + ps};
+}
+
+std::string PrintOutput::poster_page(const std::string& doc, int down, int across) {
+  const std::size_t open = doc.find("<svg ");
+  const std::size_t close = open == std::string::npos ? open : doc.find('>', open);
+  if (close == std::string::npos || doc[close - 1] == '/') return doc;
+  std::string root = doc.substr(open, close - open);
+  // The value of one of the root's attributes, by where it stands in the start tag.
+  auto attribute = [&root](const std::string& name, std::size_t& begin, std::size_t& end) {
+    begin = root.find(" " + name + "=\"");
+    if (begin == std::string::npos) return false;
+    begin += name.size() + 3;
+    end = root.find('"', begin);
+    return end != std::string::npos;
+  };
+  std::size_t vb0 = 0, vb1 = 0;
+  if (!attribute("viewBox", vb0, vb1)) return doc;
+  double x = 0, y = 0, w = 0, h = 0;
+  std::istringstream in(root.substr(vb0, vb1 - vb0));
+  in.imbue(std::locale::classic());
+  if (!(in >> x >> y >> w >> h) || !(w > 0) || !(h > 0)) return doc;
+  // The poster's width over its height, by the sheets' millimetres.
+  const double across_mm = 210.0 * across, down_mm = 297.0 * down;
+  if (w * down_mm < h * across_mm) {
+    const double wider = h * across_mm / down_mm;
+    x -= (wider - w) / 2;
+    w = wider;
+  } else {
+    const double higher = w * down_mm / across_mm;
+    y -= (higher - h) / 2;
+    h = higher;
+  }
+  const std::string box = svg::fmt_fixed3(x) + " " + svg::fmt_fixed3(y) + " " + svg::fmt_fixed3(w) +
+                          " " + svg::fmt_fixed3(h);
+  root.replace(vb0, vb1 - vb0, box);
+  for (const auto& [name, value] : {std::pair<std::string, double>{"width", w}, {"height", h}}) {
+    std::size_t b = 0, e = 0;
+    if (attribute(name, b, e)) root.replace(b, e - b, svg::fmt_fixed3(value));
+  }
+  // The page itself is drawn, so that Inkscape's EPS is the page and not the drawing alone.
+  const std::string paper = "<rect x=\"" + svg::fmt_fixed3(x) + "\" y=\"" + svg::fmt_fixed3(y) +
+                            "\" width=\"" + svg::fmt_fixed3(w) + "\" height=\"" +
+                            svg::fmt_fixed3(h) + "\" fill=\"#fff\"/>";
+  return doc.substr(0, open) + root + ">" + paper + doc.substr(close + 1);
 }
 
 bool PrintOutput::output_complete(const std::string& path, Kind kind) {
@@ -97,7 +153,7 @@ PrintOutput::Step PrintOutput::convert_pdf(const std::string& svg, const std::st
 PrintOutput::Step PrintOutput::convert_ps(const std::string& svg, const std::string& ps, int down,
                                           int across, int major, const Runner& run) {
   std::optional<PrivateDir> work;
-  const std::string in = write_intermediate_svg(svg, work);
+  const std::string in = write_intermediate_svg(poster_page(svg, down, across), work);
   if (in.empty()) return Step::kTempSvg;
   // Inkscape 1.x writes a name ending in ".EPS" as ".eps".
   const std::string eps = work->file(major < 1 ? "diagram.EPS" : "diagram.eps");
@@ -175,7 +231,13 @@ void PrintOutput::pdfout() {
   Running running(running_);
   const auto svg = print_svg();
   if (!svg) return;
-  switch (convert_pdf(*svg, pdf, inkscape_major_busy(), busy_runner())) {
+  Step step;
+  {
+    // Inkscape takes many seconds for a PDF: the window's own cursor tells it, as Open's does.
+    WatchCursor watch(ed_.tk);
+    step = convert_pdf(*svg, pdf, inkscape_major_busy(), busy_runner());
+  }
+  switch (step) {
     case Step::kDone:
       tk::show_info(ed_.tk, "PDF出力", pdf + "に出力しました。");
       break;
@@ -212,8 +274,13 @@ void PrintOutput::psout() {
   Running running(running_);
   const auto svg = print_svg();
   if (!svg) return;
-  const int major = inkscape_major_busy();
-  switch (convert_ps(*svg, ps, pages.result[0], pages.result[1], major, busy_runner())) {
+  Step step;
+  {
+    WatchCursor watch(ed_.tk);
+    step = convert_ps(*svg, ps, pages.result[0], pages.result[1], inkscape_major_busy(),
+                      busy_runner());
+  }
+  switch (step) {
     case Step::kDone:
       tk::show_info(ed_.tk, "メッセージ", ps + "に出力しました。");
       break;

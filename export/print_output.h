@@ -45,9 +45,16 @@ class PrintOutput {
   // by the major version of the Inkscape on the PATH (1.x refuses -f, -A and -E).
   static std::vector<std::string> inkscape_args(int major, const std::string& kind,
                                                 const std::string& in, const std::string& out);
-  // poster takes the poster's size as width × height: the sheets across come first.
+  // poster takes the poster's size as width × height: the sheets across come first. It numbers
+  // its sheets from the bottom row up; the pages are put in reading order, the top-left sheet
+  // first, then across, then down.
   static std::vector<std::string> poster_args(int down, int across, const std::string& eps,
                                               const std::string& ps);
+  // The SVG on a white page of the poster's shape (across × A4 width by down × A4 height), the
+  // drawing in its middle: poster turns a drawing that is wider than high on a poster that is
+  // higher than wide, or the other way round, on its side, and then every sheet reads sideways.
+  // The text unchanged when it has no page to widen.
+  static std::string poster_page(const std::string& svg, int down, int across);
   // The major version that "inkscape --version" reports, asked once per executable; 1 when it
   // cannot be told. `waiting` runs while the question is out.
   static int inkscape_major(const std::function<void()>& waiting = {});

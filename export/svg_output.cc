@@ -8,6 +8,7 @@
 #include "export/tk_canvas_source.h"
 #include "files/doc_commands.h"
 #include "files/document.h"
+#include "files/file_io.h"
 #include "model/vemmo.h"
 #include "sheet/grid.h"
 
@@ -41,7 +42,8 @@ bool SvgOutput::ask_keep_colours() {
 bool SvgOutput::write_print_form(const std::string& filename, bool keep_colours) {
   return with_print_form(keep_colours, [&] {
     TkCanvasSource source(ed_.tk, Editor::canvas_path);
-    plumvex::saveall(filename, source, {}, 30);
+    // A link at the name is replaced, never written through.
+    replace_file(filename, plumvex::document_text(source, {}, 30), Replace::kNoFollow);
   });
 }
 

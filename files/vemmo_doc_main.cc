@@ -32,6 +32,8 @@ const char* kUsage =
     "                                       算用数字・漢数字・大字に揃え、読めなかった日付を表示します\n"
     "        vemmo_doc svg [--keep-colours] 入力.sav 出力.svg   エディタと同じ SVG を書き出します（X が必要）\n"
     "        vemmo_doc pdf [--keep-colours] 入力.sav 出力.pdf   同じく Inkscape で PDF にします\n"
+    "        vemmo_doc ps 入力.sav 出力.ps --down 縦枚数 --across 横枚数 [--keep-colours]\n"
+    "                                       同じく Inkscape と poster で A4 に分割した PostScript にします\n"
     "        vemmo_doc a4pdf 入力.sav 出力.pdf [--landscape] [--no-cert-margin] [--keep-colours]\n"
     "                                       A4 1 枚の PDF を Inkscape なしで書き出します（X が必要）\n"
     "        vemmo_doc json 入力.sav 出力.json     文書全体を JSON に書き出します\n"
@@ -49,6 +51,8 @@ const char* kUsage =
     "                                  prints each date it could not read\n"
     "       vemmo_doc svg [--keep-colours] IN.sav OUT.svg   export as the editor does (needs X)\n"
     "       vemmo_doc pdf [--keep-colours] IN.sav OUT.pdf   the same through Inkscape\n"
+    "       vemmo_doc ps IN.sav OUT.ps --down N --across M [--keep-colours]\n"
+    "                                  the same tiled over N × M A4 sheets by Inkscape and poster\n"
     "       vemmo_doc a4pdf IN.sav OUT.pdf [--landscape] [--no-cert-margin] [--keep-colours]\n"
     "                                  one A4 page, drawn without Inkscape (needs X)\n"
     "       vemmo_doc json IN.sav OUT.json      the whole document as JSON\n"
@@ -364,7 +368,7 @@ int main(int argc, char** argv) {
     int rc = vemmo::exchange_main(argc, argv);
     if (rc != 2) return rc;
   }
-  if (cmd == "svg" || cmd == "pdf" || cmd == "a4pdf") {
+  if (cmd == "svg" || cmd == "pdf" || cmd == "ps" || cmd == "a4pdf") {
     int rc = vemmo::batch_export_main(argc, argv);
     if (rc != 2) return rc;
   }

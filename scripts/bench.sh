@@ -1,34 +1,58 @@
 #!/usr/bin/env bash
-# Runs every benchmark of the project against its floor, under a virtual X server.
+# Runs every benchmark of the project against its floor, under a virtual X server. Each one
+# measures both sides in interleaved pairs; one line a benchmark is printed with the median of
+# the pairs' ratios and their spread, which the goals are judged on. Everything the benchmarks
+# print goes to bench-details.txt in the build folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
+details="$build/bench-details.txt"
+: >"$details"
 run() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+# Runs one benchmark: its whole output to the details, its summary lines ("BENCH ...") here.
+# Without such a line, its last line stands for it.
+bench() {
+  local out="$work/out"
+  if ! "$@" >"$out" 2>&1; then echo "FAILED: $*" >>"$out"; fi
+  cat "$out" >>"$details"
+  if grep -q '^BENCH ' "$out"; then
+    sed -n 's/^BENCH //p' "$out"
+  else
+    tail -n 1 "$out"
+  fi
+}
+
 # Start-up to the first idle loop, against a plain wish window.
-run python3 "$here/bench/startup.py" "$build/bench/bench_startup_app" "$here/bench/startup_floor.tcl"
+bench run python3 "$here/bench/startup.py" "$build/bench/bench_startup_app" "$here/bench/startup_floor.tcl"
 # Opening and drawing a large document, against a plain Tk script making the same items.
-run "$build/bench/bench_open_draw"
+bench run "$build/bench/bench_open_draw"
 # One zoom step of the large document, against opening and drawing it.
-run "$build/bench/bench_zoom"
+bench run "$build/bench/bench_zoom"
 # Peak memory of the large document, against a plain Tk script making the same items.
-run "$build/bench/bench_memory"
-# Memory over 10,000 soak steps with undo: the resident set every 1,000 steps.
+bench run "$build/bench/bench_memory"
+# Memory over 10,000 soak steps with undo: the resident set every 1,000 steps (no floor).
 if [ -x "$build/tests/soak/test_soak" ]; then
-  VEMMO_SOAK_MEMORY=1 VEMMO_SOAK_STEPS=10000 run "$build/tests/soak/test_soak" \
-    --gtest_filter='SoakTest.SeededStepsKeepTheDocumentWhole' | grep 'soak memory' || true
+  soak() {
+    VEMMO_SOAK_MEMORY=1 VEMMO_SOAK_STEPS=10000 run "$build/tests/soak/test_soak" \
+      --gtest_filter='SoakTest.SeededStepsKeepTheDocumentWhole' | grep 'soak memory' || true
+  }
+  bench soak
 fi
 # SVG export, against Tk's own PostScript export of the same canvas.
-run "$build/bench/bench_export"
+bench run "$build/bench/bench_export"
 # The one-page A4 PDF, against Inkscape converting the same SVG to PDF.
-run "$build/bench/bench_a4pdf"
+bench run "$build/bench/bench_a4pdf"
 # Row insertion, its undo and a box drag step, against plain Tk scripts moving the same items.
-run "$build/bench/bench_rowcol"
-# Worst cases of hostile files up to 1 MB: time and peak memory of vemmo_doc check and Open.
-run "$build/bench/bench_hostile"
+bench run "$build/bench/bench_rowcol"
+# Worst cases of hostile files up to 1 MB: time and peak memory of vemmo_doc check and Open
+# (no floor).
+bench run "$build/bench/bench_hostile"
 # The document codec, against python3's own pickle on the same file.
-"$build/bench/bench_pickle" --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
-python3 "$here/bench/bench_pickle_py.py" bench_pickle_doc.sav --reps 15
+if [ -x "$build/bench/bench_pickle" ]; then
+  bench python3 "$here/bench/pickle_pairs.py" "$build/bench/bench_pickle"
+fi
+echo "details: $details"

@@ -16,6 +16,7 @@
 #include "model/vemmo.h"
 #include "tests/files/sample_document.h"
 #include "tests/objects/dialog_testing.h"
+#include "tests/support/pdf_words.h"
 #include "tests/support/test_files.h"
 
 namespace vemmo {
@@ -356,6 +357,32 @@ TEST_F(A4OutputTest, NothingToPrintAndAFailedWrite) {
   EXPECT_EQ(message_boxes[1].message, pdf + "に出力できませんでした。");
   EXPECT_EQ(canvas_state(), before);
   EXPECT_FALSE(ed().is_modified());
+}
+
+// A memo line that starts with ideographic spaces ("　　　　氏名　山田　一郎" of the example) is
+// indented on the page as on the sheet: on the A4 page, and in the SVG as librsvg draws it (as
+// the preview and the printer's page are drawn). Where the text starts is told by the first
+// character after the spaces: four full-width characters to the right of the line above it.
+TEST_F(A4OutputTest, LeadingIdeographicSpacesKeepTheirPlace) {
+  begin();
+  ed().ops.at("ichiran_template")();
+  update();
+  const std::string a4pdf = dir_ / "a4.pdf", svg = dir_ / "a.svg", rsvg = dir_ / "rsvg.pdf";
+  ASSERT_EQ(a4_->write_a4pdf(a4pdf, false, a4::Options{}, [](const std::string&) { return true; }),
+            A4Output::Outcome::kWritten);
+  ASSERT_TRUE(svg_->write_print_form(svg, false));
+  auto r = testing::run({"rsvg-convert", "-f", "pdf", "-o", rsvg, svg}, work_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string& pdf : {a4pdf, rsvg}) {
+    const auto pages = testing::pdf_words(pdf, work_);
+    ASSERT_EQ(pages.size(), 1u) << pdf;
+    const auto* above = testing::find_word(pages[0], "作成者");
+    const auto* name = testing::find_word(pages[0], "氏名");
+    ASSERT_TRUE(above && name) << pdf;
+    const double em = (name->x1 - name->x0) / 2;  // "氏名": two full-width characters
+    EXPECT_NEAR(name->x0 - above->x0, 4 * em, em / 4) << pdf;
+    EXPECT_GT(name->y0, above->y1 - em / 4) << pdf;  // the next line down
+  }
 }
 
 // vemmo_doc a4pdf: the same page without the window; the warning is told, the page written.

@@ -60,6 +60,28 @@ TEST(CupsWords, JobOfLp) {
   for (const Case& c : cases) EXPECT_EQ(job_id(c.out, c.printer), c.job) << c.out;
 }
 
+TEST(CupsWords, ExcerptOfALongMessage) {
+  struct Case {
+    std::string text;
+    std::size_t lines, bytes;
+    std::string shown;
+  };
+  std::string many;
+  for (int i = 1; i <= 30; ++i) many += "lp: error " + std::to_string(i) + "\n";
+  const Case cases[] = {
+      {"  lp: error\n\n", 3, 100, "lp: error"},
+      {"a\nb\nc\n", 3, 100, "a\nb\nc"},
+      {"a\nb\nc\nd", 3, 100, "a\nb\nc…"},
+      {many, 2, 1000, "lp: error 1\nlp: error 2…"},
+      {std::string(5000, 'x'), 12, 10, "xxxxxxxxxx…"},
+      // A character is never cut: 印 is three bytes.
+      {"印刷できません", 12, 4, "印…"},
+      {"", 12, 100, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(excerpt(c.text, c.lines, c.bytes), c.shown) << c.text.substr(0, 40);
+}
+
 TEST(CupsWords, Trimmed) {
   EXPECT_EQ(trimmed("  lp: error\n\n"), "lp: error");
   EXPECT_EQ(trimmed("\n"), "");

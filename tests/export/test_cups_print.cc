@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -263,6 +264,44 @@ TEST_F(CupsPrintTest, AFailingLpIsReportedWithItsMessage) {
       << boxes.seen[0].message;
 }
 
+// An lp that floods its output, or never ends: the user is told a few lines of what it said,
+// and that it was ended at its time.
+TEST_F(CupsPrintTest, WhatLpSaysIsCutShortAndATimeOutIsTold) {
+  PrivateCups cups;
+  std::string why;
+  if (!cups.start(why)) GTEST_SKIP() << "no CUPS server of the test's own: " << why;
+  family();
+  SvgOutput svg(ed());
+  A4Output a4(ed(), svg);
+  CupsPrint printing(ed(), svg, a4);
+  printing.lp_limit = std::chrono::seconds(5);
+  struct Case {
+    const char* lp;  // what lp does instead of printing
+    std::string told;
+  } cases[] = {
+      {"yes 'lp: the printer is on fire' | head -c 20000000 >&2\nexit 1\n",
+       std::string(CupsPrint::kLpFailed) + "\n" + "lp: the printer is on fire\n"},
+      {"exec sleep 60\n", std::string(CupsPrint::kLpFailed) + "\n" + CupsPrint::kLpTimedOut},
+  };
+  for (const auto& c : cases) {
+    testing::ToolDir tools("lp");
+    tools.add("lp", c.lp);
+    testing::BoxAnswers boxes(tk(), {"ok"});
+    drive_dialog("印刷", [&](const std::string& top) {
+      tk().call({top + PrintDlg::ok_button, "invoke"});
+    });
+    printing.print();
+    for (int k = 0; k < 100 && boxes.seen.empty(); ++k) settle(50);
+    ASSERT_EQ(boxes.seen.size(), 1u) << c.lp;
+    EXPECT_EQ(boxes.seen[0].title, "エラー");
+    const std::string& m = boxes.seen[0].message;
+    EXPECT_EQ(m.rfind(c.told, 0), 0u) << m.substr(0, 2000);
+    // A message box that fits on the screen.
+    EXPECT_LE(std::count(m.begin(), m.end(), '\n'), static_cast<long>(CupsPrint::kShownLines));
+    EXPECT_LE(m.size(), CupsPrint::kShownBytes + 200);
+  }
+}
+
 // From the preview's 印刷… button: the dialog opens on the preview with its page; Escape as a
 // real key cancels it, and nothing is printed.
 TEST_F(CupsPrintTest, FromThePreviewAndCancelled) {
@@ -329,8 +368,28 @@ TEST(ExternalRun, VariablesAndTimeLimit) {
 
   const auto begun = std::chrono::steady_clock::now();
   EXPECT_EQ(
-      run_and_capture({"sleep", "30"}, out, {}, RunLimits{{}, std::chrono::milliseconds(300)}), 1);
+      run_and_capture({"sleep", "30"}, out, {}, RunLimits{{}, std::chrono::milliseconds(300)}),
+      kTimedOut);
   EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(20));
+}
+
+// A program that writes without pause: only the start of its output is kept, and its time
+// limit still ends it.
+TEST(ExternalRun, AFloodOfOutputIsKeptToItsStart) {
+  std::string out;
+  EXPECT_EQ(run_and_capture({"sh", "-c", "yes 'lp: error' | head -c 100000000; exit 3"}, out, {},
+                            RunLimits{{}, {}, 4096}),
+            3);
+  EXPECT_EQ(out.size(), 4096u);
+  EXPECT_EQ(out.rfind("lp: error\nlp: error\n", 0), 0u);
+  out.clear();
+  const auto begun = std::chrono::steady_clock::now();
+  EXPECT_EQ(run_and_capture({"yes"}, out, {}, RunLimits{{}, std::chrono::milliseconds(300), 100}),
+            kTimedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(20));
+  std::string start;
+  while (start.size() < 100) start += "y\n";
+  EXPECT_EQ(out, start);
 }
 
 }  // namespace

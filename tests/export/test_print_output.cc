@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/check_platform.h"
@@ -19,6 +21,7 @@
 #include "files/document.h"
 #include "tests/files/sample_document.h"
 #include "tests/objects/dialog_testing.h"
+#include "tests/support/pdf_words.h"
 #include "tests/support/test_files.h"
 
 namespace vemmo {
@@ -136,15 +139,75 @@ TEST_F(PrintOutputTest, CommandsForEachInkscapeVersion) {
   EXPECT_EQ(PrintOutput::inkscape_args(1, "eps", "t", "t.eps"),
             (V{"inkscape", "t", "--export-type=eps", "--export-filename=t.eps"}));
   EXPECT_EQ(PrintOutput::inkscape_args(1, "", "a b.svg", ""), (V{"inkscape", "a b.svg"}));
-  // 2 sheets down, 3 across: poster reads width × height.
+  // 2 sheets down, 3 across: poster reads width × height, and numbers its sheets from the
+  // bottom row up; the pages come in reading order.
   EXPECT_EQ(PrintOutput::poster_args(2, 3, "t.eps", "o p.ps"),
-            (V{"poster", "-p3x2A4", "t.eps", "-oo p.ps"}));
+            (V{"poster", "-p3x2A4", "-P4-6,1-3", "t.eps", "-oo p.ps"}));
+  EXPECT_EQ(PrintOutput::poster_args(3, 1, "t.eps", "o.ps"),
+            (V{"poster", "-p1x3A4", "-P3,2,1", "t.eps", "-oo.ps"}));
   EXPECT_EQ(run_and_wait({"no-such-program-vemmo"}), 1);
   EXPECT_EQ(run_and_wait({"sh", "-c", "echo out; echo err >&2; exit 3"}), 3);
   // A helper left running with the output still open does not hold the wait.
   const std::string pidfile = dir_ / "helper.pid";
   EXPECT_EQ(run_and_wait({"sh", "-c", "sleep 100 & echo $! > \"$0\"; exit 4", pidfile}), 4);
   kill(std::stoi(read_all(pidfile)), SIGTERM);
+}
+
+// What an external program wrote counts as whole only with its header and, last of all,
+// "%%EOF": a file cut short after an earlier "%%EOF" (an update appended to a PDF, a second
+// PostScript job) is refused.
+TEST_F(PrintOutputTest, AnOutputIsWholeOnlyWhenItEndsWithEof) {
+  using K = PrintOutput::Kind;
+  const std::string body(3000, 'x');
+  struct Case {
+    std::string text;
+    K kind;
+    bool whole;
+  } cases[] = {
+      {"%PDF-1.5\n" + body + "\n%%EOF\n", K::kPdf, true},
+      {"%PDF-1.5\n" + body + "\n%%EOF \r\n\n", K::kPdf, true},
+      {"%!PS-Adobe-3.0\n" + body + "\n%%EOF", K::kPostScript, true},
+      {"%PDF-1.5\n" + body + "\n%%EOF\n2 0 obj\n<< /Type /Page", K::kPdf, false},
+      {"%PDF-1.5\n" + body + "\n%%EOF\nx", K::kPdf, false},
+      {"%!PS-Adobe-3.0\n%%EOF\n" + body, K::kPostScript, false},
+      {"%!PS-Adobe-3.0\n" + body + "\n%%EOF\n%%Page: 2 2\n", K::kPostScript, false},
+      {"%PDF-1.5\n" + body + "\n%%EOF\n", K::kPostScript, false},
+      {"%!PS-Adobe-3.0\n" + body + "\n%%EOF\n", K::kPdf, false},
+  };
+  for (const auto& c : cases) {
+    const std::string f = dir_ / "out";
+    testing::write_all(f, c.text);
+    EXPECT_EQ(PrintOutput::output_complete(f, c.kind), c.whole)
+        << c.text.substr(0, 15) << "..." << c.text.substr(c.text.size() - 30);
+  }
+}
+
+// Inkscape takes many seconds over a PDF: meanwhile the window shows the watch cursor, as Open
+// does, and its own cursor again afterwards. The cursor is looked at as each program is
+// started and as it has ended, when the window is held busy and let go.
+TEST_F(PrintOutputTest, TheWatchCursorWhileInkscapeWorks) {
+  if (!have("inkscape")) GTEST_SKIP() << "inkscape missing";
+  begin();
+  open_sample();
+  std::vector<std::string> seen;
+  const std::string probe = tk().command(
+      [&](const tk::CallArgs& a) {
+        if (a.str(0).rfind("tk busy", 0) == 0)
+          seen.push_back(tk().str({Editor::root, "cget", "-cursor"}));
+      },
+      "probe");
+  tk().call({"trace", "add", "execution", "tk", "enter", probe});
+  const std::string pdf = dir_ / "a.pdf";
+  choose_file(pdf);
+  answer_error_boxes();
+  ed().ops.at("pdfout")();
+  update();
+  tk().call({"trace", "remove", "execution", "tk", "enter", probe});
+  tk().delete_command(probe);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"PDF出力/" + pdf + "に出力しました。"}));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen, std::vector<std::string>(seen.size(), "watch"));
+  EXPECT_EQ(tk().str({Editor::root, "cget", "-cursor"}), "");
 }
 
 TEST_F(PrintOutputTest, PdfThroughInkscapeWithAnAwkwardName) {
@@ -549,6 +612,99 @@ TEST_F(BatchExportTest, PdfNeedsInkscape) {
 // Inkscape is handed a new name ending in .pdf beside the target, and the result takes exactly
 // the name asked for: report.pdf beside it is never touched. Cut short by a full disk (a file
 // size limit for Inkscape alone), the output fails with exit 1 and the previous file stays.
+// An SVG or one-page A4 PDF chosen over a link replaces the link: the file it named stays as
+// it was.
+TEST_F(BatchExportTest, ALinkAtTheTargetIsReplacedNotWrittenThrough) {
+  write_document(dir_ / "a.sav", testing::sample_entries(), testing::sample_settings());
+  const std::string victim = dir_ / "victim.txt";
+  for (const std::string kind : {"svg", "a4pdf"}) {
+    testing::write_all(victim, "the user's own file\n");
+    const std::string target = dir_ / ("out." + kind);
+    fs::create_symlink(victim, target);
+    auto r = doc({kind, dir_ / "a.sav", target});
+    ASSERT_EQ(r.status, 0) << kind << r.out << r.err;
+    EXPECT_TRUE(read_all(victim) == "the user's own file\n") << kind << ": written through";
+    EXPECT_FALSE(fs::is_symlink(target)) << kind;
+    EXPECT_EQ(read_all(target).rfind(kind == "svg" ? "<?xml" : "%PDF-", 0), 0u) << kind;
+  }
+}
+
+// vemmo_doc ps: the split output as the menu makes it, drawn by ghostscript. Every sheet is
+// upright A4, in reading order (the top-left one first, then across, then down), whatever the
+// counts and the drawing's shape; a vertical name still reads downward. The drawing is a little
+// higher than wide: a memo in each corner, and the name in a box in the top-left quarter.
+TEST_F(BatchExportTest, SplitPostScriptSheetsComeUprightInReadingOrder) {
+  if (!have("inkscape") || !have("poster") || !have("ps2pdf") || !have("pdftotext"))
+    GTEST_SKIP() << "inkscape, poster, ghostscript or poppler-utils missing";
+  std::vector<RegistryEntry> entries;
+  Absid aid = 1;
+  for (auto [x, y, text] : {std::tuple{40.0, 40.0, "左上のメモ"},
+                            {860.0, 40.0, "右上のメモ"},
+                            {40.0, 1000.0, "左下のメモ"},
+                            {860.0, 1000.0, "右下のメモ"}}) {
+    auto m = testing::sample_memo(aid, {x, y}, text, Columns{true, {}});
+    m->is_tate = false;
+    entries.push_back({m, 0, aid++});
+  }
+  auto box = testing::sample_box(aid, {200, 150, 280, 400}, 0);
+  box->name = "縦書太郎";
+  box->tate_name = Columns{true, {"縦\n書\n太\n郎"}};
+  entries.push_back({box, 0, aid++});
+  DocumentSettings settings = testing::sample_settings();
+  settings.absidnow = aid;
+  write_document(dir_ / "d.sav", entries, settings);
+
+  struct Case {
+    int down, across;
+    std::vector<std::vector<std::string>> pages;  // the memos on each page, in order
+  } cases[] = {
+      {2, 1, {{"左上", "右上"}, {"左下", "右下"}}},
+      {1, 2, {{"左上", "左下"}, {"右上", "右下"}}},
+      {2, 2, {{"左上"}, {"右上"}, {"左下"}, {"右下"}}},
+  };
+  const std::vector<std::string> corners{"左上", "右上", "左下", "右下"};
+  for (const auto& c : cases) {
+    const std::string label =
+        std::to_string(c.down) + " down, " + std::to_string(c.across) + " across";
+    const std::string ps = dir_ / "分割 図.ps", pdf = dir_ / "split.pdf";
+    auto r = doc({"ps", dir_ / "d.sav", ps, "--down", std::to_string(c.down), "--across",
+                  std::to_string(c.across)});
+    ASSERT_EQ(r.status, 0) << label << r.out << r.err;
+    // Ghostscript as it is: pages are not turned to suit their text.
+    r = testing::run({"ps2pdf", "-dAutoRotatePages=/None", ps, pdf}, work_);
+    ASSERT_EQ(r.status, 0) << label << r.err;
+    EXPECT_NE(testing::run({"pdfinfo", pdf}, work_).out.find(" 595 x 842 pts"), std::string::npos)
+        << label;
+    const auto pages = testing::pdf_words(pdf, work_);
+    ASSERT_EQ(pages.size(), c.pages.size()) << label;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      std::vector<std::string> found;
+      for (const auto& corner : corners)
+        if (const auto* w = testing::find_word(pages[p], corner)) {
+          found.push_back(corner);
+          // Written across the sheet, not up or down it.
+          EXPECT_GT(w->x1 - w->x0, 2 * (w->y1 - w->y0)) << label << " page " << p + 1;
+        }
+      EXPECT_EQ(found, c.pages[p]) << label << " page " << p + 1;
+    }
+    // The name on the first page, one character under the other.
+    std::vector<const testing::PdfWord*> name;
+    for (const char* ch : {"縦", "書", "太", "郎"})
+      name.push_back(testing::find_word(pages[0], ch));
+    ASSERT_TRUE(name[0] && name[1] && name[2] && name[3]) << label;
+    for (std::size_t k = 1; k < name.size(); ++k) {
+      EXPECT_NEAR(name[k]->x0, name[0]->x0, 1) << label;
+      EXPECT_GT(name[k]->y0, name[k - 1]->y0) << label;
+    }
+  }
+  // The counts as the dialog takes them.
+  for (const auto& [down, across] : {std::pair{"1", "1"}, {"0", "2"}, {"2", "100"}, {"x", "2"}})
+    EXPECT_EQ(doc({"ps", dir_ / "d.sav", dir_ / "x.ps", "--down", down, "--across", across}).status,
+              2)
+        << down << " " << across;
+  EXPECT_FALSE(fs::exists(dir_ / "x.ps"));
+}
+
 TEST_F(BatchExportTest, PdfTakesExactlyTheNameGiven) {
   if (!have("inkscape")) GTEST_SKIP() << "inkscape missing";
   begin();
