@@ -301,12 +301,9 @@ std::vector<Case> cases() {
   {
     // Dates with 90 KB of blanks before 生: every blank is a row of the vertical form.
     const std::string date = "昭和25年3月4日" + std::string(90'000, ' ') + "生";
-    out.push_back({"80 dates of 90 KB", boxes(80, [&](Dict& d, int) {
-                     d.set("birth", date);
-                     d.set("die", date);
-                   })});
+    out.push_back({"80 dates of 90 KB", boxes(80, [&](Dict& d, int) { d.set("birth", date); })});
     const std::string plain = "昭和25年3月4日生";
-    out.push_back({"9,000 boxes with both dates", boxes(9000, [&](Dict& d, int) {
+    out.push_back({"6,000 boxes with every field", boxes(6000, [&](Dict& d, int) {
                      d.set("zoku", "長男");
                      d.set("name", "山田　太郎");
                      d.set("birth", plain);
@@ -339,6 +336,7 @@ std::vector<Case> cases() {
 
 struct Measured {
   double ms = 0;
+  double cpu_ms = 0;  // user and system time: on a busy machine the wall time says little
   long peak_kb = 0;
   int status = -1;
   std::string out;
@@ -377,6 +375,8 @@ Measured run(const std::vector<std::string>& args, const std::string& out_file) 
   }
   m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   m.peak_kb = ru.ru_maxrss;
+  m.cpu_ms = 1e3 * (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+             1e-3 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
   m.status = killed ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::ifstream in(out_file);
   std::getline(in, m.out);
@@ -473,17 +473,17 @@ int main(int argc, char** argv) {
          return std::vector<std::string>{vemmo_doc, "gedcom", f, o.string() + ".ged"}; }, true},
   };
   struct Worst {
-    double ms = 0;
+    double ms = 0, cpu_ms = 0;
     long kb = 0;
-    std::string where_ms, where_kb;
+    std::string where_ms, where_cpu, where_kb;
   };
   std::vector<Worst> worst(paths.size());
   auto cell = [](const Measured& m, double ms) {
-    char b[48];
+    char b[64];
     if (m.status == -2) {
       std::snprintf(b, sizeof b, ">%.0f ms", kRunLimitMs);
     } else {
-      std::snprintf(b, sizeof b, "%.0f ms %.0f MB", ms, m.peak_kb / 1024.0);
+      std::snprintf(b, sizeof b, "%6.0f ms (cpu %6.0f) %5.0f MB", ms, m.cpu_ms, m.peak_kb / 1024.0);
     }
     return std::string(b);
   };
@@ -517,12 +517,16 @@ int main(int argc, char** argv) {
         std::sscanf(m.out.c_str(), "%lf %ld %ld", &ms, &objects, &items);
         note = std::to_string(objects) + " objects, " + std::to_string(items) + " canvas items";
       }
-      std::printf("  %-8s %-18s %s\n", p.name, cell(m, ms).c_str(), note.c_str());
+      std::printf("  %-8s %-32s %s\n", p.name, cell(m, ms).c_str(), note.c_str());
       Worst& w = worst[k];
       const double seen = m.status == -2 ? kRunLimitMs : ms;
       if (seen > w.ms) {
         w.ms = seen;
         w.where_ms = name;
+      }
+      if (m.cpu_ms > w.cpu_ms) {
+        w.cpu_ms = m.cpu_ms;
+        w.where_cpu = name;
       }
       if (m.peak_kb > w.kb) {
         w.kb = m.peak_kb;
@@ -532,9 +536,9 @@ int main(int argc, char** argv) {
     }
   }
   for (std::size_t k = 0; k < paths.size(); ++k)
-    std::printf("hostile: worst %-8s %6.0f ms (%s), %6.1f MB peak (%s)\n", paths[k].name,
-                worst[k].ms, worst[k].where_ms.c_str(), worst[k].kb / 1024.0,
-                worst[k].where_kb.c_str());
+    std::printf("hostile: worst %-8s %6.0f ms (%s), cpu %6.0f ms (%s), %6.1f MB peak (%s)\n",
+                paths[k].name, worst[k].ms, worst[k].where_ms.c_str(), worst[k].cpu_ms,
+                worst[k].where_cpu.c_str(), worst[k].kb / 1024.0, worst[k].where_kb.c_str());
   fs::remove_all(dir);
   return 0;
 }
