@@ -1,6 +1,7 @@
 // vemmo_svg: the environment check, then the main window and its event loop.
 #include <tk.h>
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit must fail the write that passes it, so the save reports the failure,
+  // removes its temporary file and keeps the document open, rather than end the editor.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string document;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];

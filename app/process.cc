@@ -93,10 +93,12 @@ pid_t spawn(const std::string& path, int in, int out, int err, const sigset_t& m
     posix_spawn_file_actions_destroy(&actions);
     return -1;
   }
-  // The child starts with the caller's own signal mask and a default SIGPIPE.
+  // The child starts with the caller's own signal mask and default SIGPIPE and SIGXFSZ (the
+  // editor ignores the latter).
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   bool ok = posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO) == 0 &&
             posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO) == 0 &&
             posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO) == 0 &&

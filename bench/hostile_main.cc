@@ -1,5 +1,7 @@
-// Worst cases of files up to 1 MB: time and peak memory of `vemmo_doc check`, of Open (reading
-// and drawing in the editor), of the SVG export and of the one-page A4 PDF.
+// Worst cases of files up to 1 MB: time and peak memory of every path such a file can take:
+// `vemmo_doc check`, Open (reading and drawing in the editor), resave, lint, dates, the SVG
+// export, the one-page A4 PDF, JSON out and back in, CSV and GEDCOM; and `fromjson` of crafted
+// JSON texts.
 //
 //   bench_hostile            writes the crafted files to a temporary folder and measures each
 //   bench_hostile NAME...    only the cases whose names contain one of the words
@@ -7,7 +9,8 @@
 //
 // Every file is at most 1 MB and pushes one bound of the reader or the document checks to its
 // edge: values, shared copies, nesting, keys, objects, rows, text bytes, fonts, colours, keeps,
-// and what costs most to draw: wide dashed outlines, long rows, large type.
+// what costs most to draw (wide dashed outlines, long rows, large type) and what costs most to
+// check (texts full of marks and brackets, long dates).
 // Each run is a child process, so its peak memory (ru_maxrss) is its own; a run that passes
 // kRunLimit is stopped and shown as ">".
 #include <fcntl.h>
@@ -37,6 +40,7 @@
 #include "app/tk/interp.h"
 #include "files/doc_commands.h"
 #include "files/document.h"
+#include "files/exchange.h"
 #include "files/pickle_writer.h"
 
 extern char** environ;
@@ -122,7 +126,17 @@ std::string boxes(int n, const std::function<void(Dict&, int)>& fill) {
 struct Case {
   std::string name;
   std::string bytes;
+  bool json = false;  // a JSON text for `vemmo_doc fromjson`, not a document file
 };
+
+// A document's JSON with `members` put among the first box's fields.
+std::string json_with(const std::string& members) {
+  const LoadedDocument d = loads_document(boxes(1, [](Dict&, int) {}));
+  std::string j = document_json(d);
+  const std::string at = "\"type\": \"box\"";
+  j.replace(j.find(at), at.size(), at + ", " + members);
+  return j;
+}
 
 std::vector<Case> cases() {
   const std::string p2 = "\x80\x02";
@@ -261,6 +275,55 @@ std::vector<Case> cases() {
                      return pickle_dumps(document(std::move(entries), 81));
                    }()});
   }
+  // Texts the 一覧図 rules take marks and brackets out of, one removal after another.
+  {
+    std::string brackets, applicant;
+    for (int i = 0; i < 33'333; ++i) brackets += "（";
+    for (int i = 0; i < 11'111; ++i) applicant += "申出人";
+    out.push_back({"40 boxes of 100 KB of brackets and marks", boxes(40, [&](Dict& d, int) {
+                     d.set("zoku", brackets);
+                     d.set("name", applicant);
+                   })});
+  }
+  {
+    std::string marks;
+    for (int i = 0; i < 16'666; ++i) marks += "＃＃";
+    out.push_back({"40 horizontal memos of 100 KB of ＃＃", [&] {
+                     List entries;
+                     for (int i = 0; i < 40; ++i) {
+                       Value m = memo_object(i + 1, 100, 100 + 20 * i, marks);
+                       m.as_instance().state.set("is_tate", false);
+                       add(entries, std::move(m));
+                     }
+                     return pickle_dumps(document(std::move(entries), 41));
+                   }()});
+  }
+  {
+    // Dates with 90 KB of blanks before 生: every blank is a row of the vertical form.
+    const std::string date = "昭和25年3月4日" + std::string(90'000, ' ') + "生";
+    out.push_back({"80 dates of 90 KB", boxes(80, [&](Dict& d, int) { d.set("birth", date); })});
+    const std::string plain = "昭和25年3月4日生";
+    out.push_back({"6,000 boxes with every field", boxes(6000, [&](Dict& d, int) {
+                     d.set("zoku", "長男");
+                     d.set("name", "山田　太郎");
+                     d.set("birth", plain);
+                     d.set("die", "令和5年6月7日死亡");
+                     d.set("addr", "東京都千代田区千代田1-1");
+                   })});
+  }
+  // JSON from outside.
+  {
+    std::string members;
+    for (int i = 0; members.size() < kFileLimit - 4096; ++i)
+      members += "\"k" + std::to_string(i) + "\": null, ";
+    out.push_back({"JSON: one object of 70,000 members", json_with(members + "\"kz\": null"), true});
+    std::string zeros = "\"many\": [0";
+    while (zeros.size() < kFileLimit - 4096) zeros += ",0";
+    out.push_back({"JSON: 500,000 values (refused beyond)", json_with(zeros + "]"), true});
+    std::string text = "\"long\": \"";
+    while (text.size() < kFileLimit - 4096) text += "\\u5b57";
+    out.push_back({"JSON: a text of 170,000 escapes", json_with(text + "\""), true});
+  }
   out.push_back({"9,000 memos", [] {
                    List entries;
                    for (int i = 0; i < 9000; ++i)
@@ -273,6 +336,7 @@ std::vector<Case> cases() {
 
 struct Measured {
   double ms = 0;
+  double cpu_ms = 0;  // user and system time: on a busy machine the wall time says little
   long peak_kb = 0;
   int status = -1;
   std::string out;
@@ -311,6 +375,8 @@ Measured run(const std::vector<std::string>& args, const std::string& out_file) 
   }
   m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   m.peak_kb = ru.ru_maxrss;
+  m.cpu_ms = 1e3 * (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+             1e-3 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
   m.status = killed ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::ifstream in(out_file);
   std::getline(in, m.out);
@@ -350,7 +416,8 @@ int write_child(const fs::path& dir) {
   std::ofstream names(dir / "names.txt");
   int i = 0;
   for (const auto& c : cases()) {
-    std::ofstream(dir / (std::to_string(i++) + ".sav"), std::ios::binary) << c.bytes;
+    std::ofstream(dir / (std::to_string(i++) + (c.json ? ".json" : ".sav")), std::ios::binary)
+        << c.bytes;
     names << c.name << '\n';
   }
   return 0;
@@ -376,64 +443,102 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> only(argv + 1, argv + argc);
   const Measured empty_check = run({vemmo_doc, "check", "/dev/null"}, out);
-  std::printf("%-46s %8s %7s %8s %7s %7s %8s %7s %8s %7s  %s\n", "file (at most 1 MB)",
-              "check ms", "MB", "open ms", "MB", "save ms", "svg ms", "MB", "a4pdf ms", "MB",
-              "check result; open: objects, canvas items");
+  // Every path a file can take: each is a run of its own, with its time and peak memory.
+  const fs::path o = dir / "out";
+  struct Path {
+    const char* name;
+    std::function<std::vector<std::string>(const std::string& file)> args;
+    bool needs_accepted;  // run only on files Open takes
+  };
+  const std::vector<Path> paths = {
+      {"check", [&](const std::string& f) { return std::vector<std::string>{vemmo_doc, "check", f}; }, false},
+      {"open", [&](const std::string& f) { return std::vector<std::string>{self, "--open", f}; }, false},
+      {"resave", [&](const std::string& f) {
+         return std::vector<std::string>{vemmo_doc, "resave", f, o.string() + ".sav"}; }, true},
+      {"lint", [&](const std::string& f) { return std::vector<std::string>{vemmo_doc, "lint", f}; }, true},
+      {"dates", [&](const std::string& f) {
+         return std::vector<std::string>{vemmo_doc, "dates", f, o.string() + ".sav", "--to", "wareki",
+                                         "--numerals", "kanji"}; }, true},
+      {"svg", [&](const std::string& f) {
+         return std::vector<std::string>{vemmo_doc, "svg", f, o.string() + ".svg"}; }, true},
+      {"a4pdf", [&](const std::string& f) {
+         return std::vector<std::string>{vemmo_doc, "a4pdf", f, o.string() + ".pdf"}; }, true},
+      {"json", [&](const std::string& f) {
+         return std::vector<std::string>{vemmo_doc, "json", f, o.string() + ".json"}; }, true},
+      {"fromjson", [&](const std::string&) {  // the JSON the step before wrote
+         return std::vector<std::string>{vemmo_doc, "fromjson", o.string() + ".json", o.string() + ".sav"}; }, true},
+      {"csv", [&](const std::string& f) {
+         return std::vector<std::string>{vemmo_doc, "csv", f, o.string() + ".csv"}; }, true},
+      {"gedcom", [&](const std::string& f) {
+         return std::vector<std::string>{vemmo_doc, "gedcom", f, o.string() + ".ged"}; }, true},
+  };
   struct Worst {
-    double ms = 0;
+    double ms = 0, cpu_ms = 0;
     long kb = 0;
-    void note(const Measured& m, double ms_seen) {
-      ms = std::max(ms, m.status == -2 ? kRunLimitMs : ms_seen);
-      kb = std::max(kb, m.peak_kb);
-    }
-  } check_w, open_w, svg_w, a4_w;
-  auto ms_text = [](const Measured& m, double ms) {
-    char b[32];
+    std::string where_ms, where_cpu, where_kb;
+  };
+  std::vector<Worst> worst(paths.size());
+  auto cell = [](const Measured& m, double ms) {
+    char b[64];
     if (m.status == -2) {
-      std::snprintf(b, sizeof b, ">%.0f", kRunLimitMs);
+      std::snprintf(b, sizeof b, ">%.0f ms", kRunLimitMs);
     } else {
-      std::snprintf(b, sizeof b, "%.0f", ms);
+      std::snprintf(b, sizeof b, "%6.0f ms (cpu %6.0f) %5.0f MB", ms, m.cpu_ms, m.peak_kb / 1024.0);
     }
     return std::string(b);
   };
+  std::printf("Each file (at most 1 MB) and each path: time and peak memory (an empty vemmo_doc "
+              "check: %.1f MB).\n", empty_check.peak_kb / 1024.0);
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string name = names[i];
     if (!only.empty() && std::none_of(only.begin(), only.end(), [&](const std::string& w) {
           return name.find(w) != std::string::npos;
         }))
       continue;
-    const std::string file = (dir / (std::to_string(i) + ".sav")).string();
+    const bool json = fs::exists(dir / (std::to_string(i) + ".json"));
+    const std::string file = (dir / (std::to_string(i) + (json ? ".json" : ".sav"))).string();
     if (fs::file_size(file) > kFileLimit) name += " (over 1 MB!)";
-    const Measured check = run({vemmo_doc, "check", file}, out);
-    const Measured open = run({self, "--open", file}, out);
-    const Measured save = run({vemmo_doc, "resave", file, (dir / "saved.sav").string()}, out);
-    double open_ms = -1;
-    long objects = 0, items = 0;
-    std::sscanf(open.out.c_str(), "%lf %ld %ld", &open_ms, &objects, &items);
-    Measured svg, a4;
-    if (check.status == 0) {  // the exports read the file as Open does
-      svg = run({vemmo_doc, "svg", file, (dir / "out.svg").string()}, out);
-      a4 = run({vemmo_doc, "a4pdf", file, (dir / "out.pdf").string()}, out);
+    std::printf("%s\n", name.c_str());
+    bool accepted = true;
+    if (json) fs::copy_file(file, o.string() + ".json", fs::copy_options::overwrite_existing);
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+      const Path& p = paths[k];
+      if (p.needs_accepted && !accepted) continue;
+      if (json && std::string(p.name) != "fromjson") continue;
+      const Measured m = run(p.args(file), out);
+      double ms = m.ms;
+      std::string note = m.status == 0 ? "" : "exit " + std::to_string(m.status) + ": " + m.out;
+      if (std::string(p.name) == "check") {
+        accepted = m.status == 0;
+        note = accepted ? "accepted" : m.out;
+      }
+      if (std::string(p.name) == "open") {
+        long objects = 0, items = 0;
+        std::sscanf(m.out.c_str(), "%lf %ld %ld", &ms, &objects, &items);
+        note = std::to_string(objects) + " objects, " + std::to_string(items) + " canvas items";
+      }
+      std::printf("  %-8s %-32s %s\n", p.name, cell(m, ms).c_str(), note.c_str());
+      Worst& w = worst[k];
+      const double seen = m.status == -2 ? kRunLimitMs : ms;
+      if (seen > w.ms) {
+        w.ms = seen;
+        w.where_ms = name;
+      }
+      if (m.cpu_ms > w.cpu_ms) {
+        w.cpu_ms = m.cpu_ms;
+        w.where_cpu = name;
+      }
+      if (m.peak_kb > w.kb) {
+        w.kb = m.peak_kb;
+        w.where_kb = name;
+      }
+      std::fflush(stdout);
     }
-    std::printf("%-46s %8.0f %7.1f %8s %7.1f %7.0f %8s %7.1f %8s %7.1f  %s; %ld, %ld\n",
-                name.c_str(), check.ms, check.peak_kb / 1024.0, ms_text(open, open_ms).c_str(),
-                open.peak_kb / 1024.0, save.ms, ms_text(svg, svg.ms).c_str(),
-                svg.peak_kb / 1024.0, ms_text(a4, a4.ms).c_str(), a4.peak_kb / 1024.0,
-                check.status == 0 ? "accepted" : check.out.c_str(), objects, items);
-    check_w.note(check, check.ms);
-    open_w.note(open, open_ms);
-    if (check.status == 0) {
-      svg_w.note(svg, svg.ms);
-      a4_w.note(a4, a4.ms);
-    }
-    std::fflush(stdout);
   }
-  std::printf(
-      "hostile: worst vemmo_doc check %.0f ms, %.1f MB peak (an empty file: %.1f MB); worst Open "
-      "%.0f ms, %.1f MB peak, editor included; worst SVG export %.0f ms, %.1f MB peak; worst A4 "
-      "PDF %.0f ms, %.1f MB peak\n",
-      check_w.ms, check_w.kb / 1024.0, empty_check.peak_kb / 1024.0, open_w.ms,
-      open_w.kb / 1024.0, svg_w.ms, svg_w.kb / 1024.0, a4_w.ms, a4_w.kb / 1024.0);
+  for (std::size_t k = 0; k < paths.size(); ++k)
+    std::printf("hostile: worst %-8s %6.0f ms (%s), cpu %6.0f ms (%s), %6.1f MB peak (%s)\n",
+                paths[k].name, worst[k].ms, worst[k].where_ms.c_str(), worst[k].cpu_ms,
+                worst[k].where_cpu.c_str(), worst[k].kb / 1024.0, worst[k].where_kb.c_str());
   fs::remove_all(dir);
   return 0;
 }

@@ -71,6 +71,8 @@ A4Output::Outcome A4Output::write_a4pdf(const std::string& pdf, bool keep_colour
     svg = svg_.print_form_text(keep_colours, 0);
   }
   if (!svg) return Outcome::kFailed;
+  refusal = a4::too_much_text(*svg);
+  if (!refusal.empty()) return Outcome::kRefused;
   try {
     const a4::Size size = a4::svg_size(*svg);
     const a4::Layout l = a4::layout(size.width, size.height, opt);
@@ -127,6 +129,9 @@ void A4Output::save_as(const a4::Options& opt, const std::string& parent,
       break;
     case Outcome::kFailed:
       tk::show_error(ed_.tk, "エラー", failed_text(pdf));
+      break;
+    case Outcome::kRefused:
+      tk::show_error(ed_.tk, kTitle, refusal);
       break;
     case Outcome::kDeclined:
       break;

@@ -61,12 +61,16 @@ class A4Output {
   void save_as(const a4::Options& opt, const std::string& parent,
                std::optional<bool> keep_colours = std::nullopt);
 
-  enum class Outcome { kWritten, kDeclined, kFailed };
+  enum class Outcome { kWritten, kDeclined, kFailed, kRefused };
   // Writes the sheet's print form as one A4 PDF page. When its smallest text would shrink below
   // the readable size, confirm gets the warning and the page is written only if it says yes.
-  // The document is left as it was; the sheet is drawn again.
+  // A drawing with more text than a page can show legibly is refused (kRefused) before that,
+  // with the reason for the user in `refusal`. The document is left as it was; the sheet is
+  // drawn again.
   Outcome write_a4pdf(const std::string& pdf, bool keep_colours, const a4::Options& opt,
                       const std::function<bool(const std::string&)>& confirm);
+
+  std::string refusal;
 
   // The page last asked for in the dialog, which the page frame on the sheet shows.
   std::shared_ptr<a4::Options> last = std::make_shared<a4::Options>();

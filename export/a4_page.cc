@@ -49,6 +49,39 @@ std::optional<double> smallest_text_px(std::string_view svg) {
   return best;
 }
 
+std::size_t text_characters(std::string_view svg) {
+  std::size_t n = 0;
+  for (std::size_t at = svg.find("<text"); at != std::string_view::npos;
+       at = svg.find("<text", at + 1)) {
+    const std::size_t open_end = svg.find('>', at);
+    if (open_end == std::string_view::npos) break;
+    if (svg[open_end - 1] == '/') continue;  // an empty text
+    const std::size_t close = svg.find("</text>", open_end);
+    if (close == std::string_view::npos) break;
+    bool entity = false;
+    for (std::size_t i = open_end + 1; i < close; ++i) {
+      const auto c = static_cast<unsigned char>(svg[i]);
+      if (entity) {
+        entity = c != ';';
+        continue;
+      }
+      if ((c & 0xC0) == 0x80 || c == '\n') continue;  // inside a character, or a row's end
+      entity = c == '&';
+      ++n;
+    }
+    at = close;
+  }
+  return n;
+}
+
+std::string too_much_text(std::string_view svg) {
+  const std::size_t n = text_characters(svg);
+  if (n <= kMostLegibleCharacters) return "";
+  return "図の文字が多すぎるため（" + std::to_string(n) + "文字）、出力しませんでした。A4の1枚に" +
+         "読める大きさで収まるのはおよそ" + std::to_string(kMostLegibleCharacters) +
+         "文字までです。";
+}
+
 std::string small_text_warning(std::optional<double> smallest_px, double scale) {
   if (!smallest_px) return "";
   const double pt = *smallest_px * scale;

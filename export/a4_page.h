@@ -1,7 +1,9 @@
 // Where a drawing goes on one A4 sheet: margins, the blank certification field, the scale.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vemmo::a4 {
@@ -43,5 +45,19 @@ std::optional<double> smallest_text_px(std::string_view svg);
 
 // The warning before text gets too small, or "" when it stays readable.
 std::string small_text_warning(std::optional<double> smallest_px, double scale);
+
+// The characters one sheet can show at kSmallestReadablePt: its full-width cells of that size,
+// two half-width characters to a cell. A drawing with more could not show its text legibly on
+// one page, and the renderer would take minutes over it: such a page is refused before.
+inline constexpr std::size_t kMostLegibleCharacters =
+    2 * static_cast<std::size_t>(kPageShortPt / kSmallestReadablePt) *
+    static_cast<std::size_t>(kPageLongPt / kSmallestReadablePt);
+
+// The characters of the SVG's texts (an entity counts as one).
+std::size_t text_characters(std::string_view svg);
+
+// Why the page is refused, or "" when its text can be shown: for an SVG whose texts hold more
+// than kMostLegibleCharacters.
+std::string too_much_text(std::string_view svg);
 
 }  // namespace vemmo::a4

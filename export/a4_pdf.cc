@@ -146,7 +146,12 @@ Size svg_size(const std::string& svg) {
   return size_of(open_svg(svg).get());
 }
 
+void refuse_too_much_text(const std::string& svg) {
+  if (std::string why = too_much_text(svg); !why.empty()) throw TooMuchText(why);
+}
+
 std::string render_pdf(const std::string& svg, const Options& opt, const std::string& title) {
+  refuse_too_much_text(svg);
   const Api& f = api();
   Handle h = open_svg(svg);
   const Size size = size_of(h.get());
@@ -173,6 +178,7 @@ std::string render_pdf(const std::string& svg, const Options& opt, const std::st
 
 Picture render_png(const std::string& svg, const Options& opt, double dpi) {
   if (!(dpi > 0) || dpi > kMaxPictureDpi) throw RenderError("resolution out of range");
+  refuse_too_much_text(svg);
   const Api& f = api();
   Handle h = open_svg(svg);
   const Size size = size_of(h.get());

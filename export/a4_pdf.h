@@ -15,6 +15,13 @@ class RenderError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The SVG holds more text than one page can show legibly (too_much_text); what() says so to
+// the user.
+class TooMuchText : public RenderError {
+ public:
+  using RenderError::RenderError;
+};
+
 // The drawing's size in canvas pixels (the SVG's width and height at 96 dpi). Throws RenderError.
 struct Size {
   double width = 0;
@@ -23,7 +30,7 @@ struct Size {
 Size svg_size(const std::string& svg);
 
 // The PDF file's bytes: one page laid out by layout(); texts stay texts with their fonts
-// embedded. Throws RenderError.
+// embedded. Throws RenderError, TooMuchText before anything is drawn.
 std::string render_pdf(const std::string& svg, const Options& opt, const std::string& title = "");
 
 // The same page as a picture for the screen, drawn by the same code on white paper.

@@ -97,7 +97,13 @@ int batch_export(const std::string& kind, bool keep_colours, const std::string& 
       msg << warning.substr(0, warning.find("続けますか")) << '\n';
       return true;
     };
-    if (A4Output(ed, svg).write_a4pdf(out, keep_colours, a4, tell) != A4Output::Outcome::kWritten) {
+    A4Output page(ed, svg);
+    const A4Output::Outcome outcome = page.write_a4pdf(out, keep_colours, a4, tell);
+    if (outcome == A4Output::Outcome::kRefused) {
+      msg << page.refusal << '\n';
+      return 1;
+    }
+    if (outcome != A4Output::Outcome::kWritten) {
       msg << out << "に出力できませんでした。\n";
       return 1;
     }

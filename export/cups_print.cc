@@ -140,6 +140,9 @@ void CupsPrint::send(const std::string& printer, const a4::Options& page, bool k
     case A4Output::Outcome::kFailed:
       tk::show_error(ed_.tk, "エラー", kPdfFailed);
       return;
+    case A4Output::Outcome::kRefused:
+      tk::show_error(ed_.tk, kTitle, a4_.refusal);
+      return;
     case A4Output::Outcome::kWritten:
       break;
   }

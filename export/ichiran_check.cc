@@ -24,9 +24,7 @@ bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-void erase_all(std::string& s, std::string_view part) {
-  for (std::size_t p; (p = s.find(part)) != std::string::npos;) s.erase(p, part.size());
-}
+using unicode::erase_all;
 
 // A text without the marks, brackets and blanks around them: what is left of "長男（申出人）" is
 // "長男".
@@ -180,14 +178,13 @@ const std::vector<Rule>& rules() {
        "被相続人が複数あります（一覧図は被相続人ごとに1枚です）"},
       {"decedent-field", Level::kError,
        [](const Context& c, const Emit& emit) {
+         // A finding of its own for each field: the statement needs every one of them.
          for (const Person* p : c.decedents) {
            const Vemmo& b = *p->box;
-           std::vector<std::string> missing;
-           if (blank(without_marks(b.name))) missing.push_back("氏名");
-           if (blank(b.birth)) missing.push_back("生年月日");
-           if (blank(b.die)) missing.push_back("死亡年月日");
-           if (blank(b.addr)) missing.push_back("最後の住所");
-           if (!missing.empty()) emit(b.absid, joined(missing));
+           if (blank(without_marks(b.name))) emit(b.absid, "氏名");
+           if (blank(b.birth)) emit(b.absid, "生年月日");
+           if (blank(b.die)) emit(b.absid, "死亡年月日");
+           if (blank(b.addr)) emit(b.absid, "最後の住所");
          }
        },
        "被相続人の{}がありません"},

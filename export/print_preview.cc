@@ -140,6 +140,9 @@ void PrintPreview::redraw() {
     WatchCursor busy(tk, window);
     pic = a4::render_png(*svg, opt_, dpi_);
     smallest = a4::smallest_text_px(*svg);
+  } catch (const a4::TooMuchText& e) {
+    tk::show_error(tk, "エラー", e.what());
+    return;
   } catch (const a4::RenderError&) {
     tk::show_error(tk, "エラー", kFailed);
     return;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "model/document_limits.h"
+#include "model/vemmo.h"
 #include "model/vemmo.h"
 #include "text/tategaki.h"
 
@@ -23,8 +25,17 @@ bool unify_field(const Vemmo& b, const char* field, std::string& text, std::stri
     return false;
   }
   if (c.text == text) return false;
+  // Every row of the vertical form is a row of the drawing: a form beyond the bounds of one
+  // text would make the whole document one that cannot be opened.
+  std::string new_tate = tatedatestr(c.text);
+  if (text_limit(c.text) != TextLimit::kNone || text_limit(new_tate) != TextLimit::kNone) {
+    std::string name = b.name;
+    std::replace(name.begin(), name.end(), '\n', ' ');
+    unread.push_back({b.absid, field, std::move(name), text, c.outcome, true});
+    return false;
+  }
   text = c.text;
-  tate = tatedatestr(text);
+  tate = std::move(new_tate);
   return true;
 }
 
@@ -50,7 +61,8 @@ std::vector<UnreadDate> unify_dates(std::vector<RegistryEntry>& entries,
 std::string describe(const UnreadDate& d) {
   using Outcome = wareki::Conversion::Outcome;
   const std::string who = d.name.empty() ? "Box " + std::to_string(d.absid) : "「" + d.name + "」";
-  const char* why = d.outcome == Outcome::kInvalid     ? wareki::kInvalidText
+  const char* why = d.too_long                          ? kTooLongText
+                    : d.outcome == Outcome::kInvalid     ? wareki::kInvalidText
                     : d.outcome == Outcome::kUnsayable ? wareki::kUnsayableText
                                                        : wareki::kNotDateText;
   return who + "の" + d.field + "「" + d.text + "」（" + why + "）";

@@ -18,7 +18,12 @@ struct UnreadDate {
   std::string name;   // the box's name on one line
   std::string text;   // as typed
   wareki::Conversion::Outcome outcome{};
+  // Converted, the text or its vertical form would pass the bounds of one text: left as typed.
+  bool too_long = false;
 };
+
+// The user's words for a date left as typed since its new form would be too long.
+inline constexpr const char* kTooLongText = "変換すると1つの文字列の上限を超えます";
 
 // The box's two dates in the style, their vertical forms made anew with the layout's date
 // style; a date that cannot be converted stays as typed and is added to `unread`. Blank dates

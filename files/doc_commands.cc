@@ -288,7 +288,7 @@ void DocFiles::open_file(const std::string& path) {
   auto read = [path] { return read_document(path); };
   std::future<LoadedDocument> reading;
   try {
-    reading = std::async(std::launch::async, read);
+    reading = start_reading ? start_reading(read) : std::async(std::launch::async, read);
   } catch (const std::system_error&) {
     reading = std::async(std::launch::deferred, read);  // no thread to be had: read when asked
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,6 +52,11 @@ class DocFiles {
   // and switching takes the family as the display font and relabels the font menu entry.
   std::function<bool(const std::string& family)> is_font_insystem;
   std::function<void(const std::string& family)> set_font_name;
+
+  // Starts Open's reading on a thread of its own; throws std::system_error when the system has
+  // no thread to give. Empty: std::async. A test puts one that fails, as a system out of threads
+  // does.
+  std::function<std::future<LoadedDocument>(std::function<LoadedDocument()> read)> start_reading;
 
  private:
   struct WriteMode {

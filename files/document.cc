@@ -369,7 +369,8 @@ class ObjectIndex {
       if (e.absid != e.obj->absid)
         wrong_shape("entry " + std::to_string(e.absid) + " holds object " +
                     std::to_string(e.obj->absid));
-      if (e.absid < 1 || e.absid > Limits::max_absid)
+      // The next absid handed out, one past the largest, must still be one a file may hold.
+      if (e.absid < 1 || e.absid >= Limits::max_absid)
         wrong_shape("absid " + std::to_string(e.absid) + " out of range");
       by_absid_.emplace_back(e.absid, e.obj.get());
     }

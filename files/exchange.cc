@@ -9,7 +9,9 @@
 #include <map>
 #include <set>
 
+#include "files/file_io.h"
 #include "files/json.h"
+#include "files/pickle_reader.h"
 #include "model/lattice.h"
 #include "model/setsuzoku.h"
 #include "model/vemmo.h"
@@ -201,15 +203,19 @@ void write_value(std::string& out, const Value& v, int level) {
   }
 }
 
-Value read_value(const json::Json& j);
+// The readers take the parsed text apart as they go: each part is freed once it is a value,
+// so the text's tree and the document's values are never both whole in memory.
+Value read_value(json::Json&& j);
 
-Dict read_dict(const json::Json& j) {
+Dict read_dict(json::Json&& j) {
   if (!j.is_object()) wrong_shape("fields that are no object");
+  json::Object o = std::move(std::get<json::Object>(j.v));
   Dict d;
-  d.items.reserve(j.object().size());
-  for (const auto& [k, e] : j.object()) {
+  d.items.reserve(o.size());
+  for (auto& [k, e] : o) {
     if (k.starts_with('$')) wrong_shape("a field name starting with '$'");
-    d.items.emplace_back(Value(k), read_value(e));
+    d.items.emplace_back(Value(std::move(k)), read_value(std::move(e)));
+    e = json::Json{};
   }
   return d;
 }
@@ -229,24 +235,28 @@ Value read_number(const json::Number& n) {
   return Value(d);
 }
 
-std::vector<Value> read_items(const json::Json& j) {
+std::vector<Value> read_items(json::Json&& j) {
   if (!j.is_array()) wrong_shape("a list that is no array");
+  json::Array a = std::move(std::get<json::Array>(j.v));
   std::vector<Value> items;
-  items.reserve(j.array().size());
-  for (const auto& e : j.array()) items.push_back(read_value(e));
+  items.reserve(a.size());
+  for (auto& e : a) {
+    items.push_back(read_value(std::move(e)));
+    e = json::Json{};
+  }
   return items;
 }
 
-Value read_value(const json::Json& j) {
+Value read_value(json::Json&& j) {
   if (j.is_null()) return Value();
   if (j.is_bool()) return Value(std::get<bool>(j.v));
   if (j.is_number()) return read_number(j.number());
-  if (j.is_string()) return Value(j.string());
-  if (j.is_array()) return Value(List{read_items(j)});
-  const json::Object& o = j.object();
+  if (j.is_string()) return Value(std::move(std::get<std::string>(j.v)));
+  if (j.is_array()) return Value(List{read_items(std::move(j))});
+  json::Object& o = std::get<json::Object>(j.v);
   if (o.size() == 1 && o[0].first.starts_with('$')) {
-    const auto& [tag, body] = o[0];
-    if (tag == "$tuple") return Value(Tuple{read_items(body)});
+    auto& [tag, body] = o[0];
+    if (tag == "$tuple") return Value(Tuple{read_items(std::move(body))});
     if (tag == "$bytes") {
       if (!body.is_string()) wrong_shape("a byte string that is no text");
       return Value(Bytes{unbase64(body.string())});
@@ -259,27 +269,28 @@ Value read_value(const json::Json& j) {
     }
     if (tag == "$dict") {
       Dict d;
-      for (const Value& pair : read_items(body)) {
+      for (Value& pair : read_items(std::move(body))) {
         if (!pair.is_list() || pair.items().size() != 2) wrong_shape("a dictionary item no pair");
-        d.items.emplace_back(pair.items()[0], pair.items()[1]);
+        auto& kv = pair.as_list().items;
+        d.items.emplace_back(std::move(kv[0]), std::move(kv[1]));
       }
       return Value(std::move(d));
     }
     if (tag == "$instance") {
-      const json::Json* module = body.find("module");
-      const json::Json* cls = body.find("class");
-      const json::Json* fields = body.find("fields");
+      json::Json* module = body.find("module");
+      json::Json* cls = body.find("class");
+      json::Json* fields = body.find("fields");
       if (!module || !cls || !fields || !module->is_string() || !cls->is_string())
         wrong_shape("an object without module, class or fields");
-      return Value(Instance{module->string(), cls->string(), read_dict(*fields)});
+      return Value(Instance{module->string(), cls->string(), read_dict(std::move(*fields))});
     }
     wrong_shape("an unknown tag " + tag);
   }
-  return Value(read_dict(j));
+  return Value(read_dict(std::move(j)));
 }
 
-const json::Json& member(const json::Json& top, const char* name) {
-  const json::Json* m = top.find(name);
+json::Json& member(json::Json& top, const char* name) {
+  json::Json* m = top.find(name);
   if (m == nullptr) wrong_shape(std::string("no \"") + name + "\"");
   return *m;
 }
@@ -486,6 +497,11 @@ std::string document_json(const LoadedDocument& doc) {
     out += ": ";
     write_value(out, *d.find(key), 1);
   }
+  // As in the document file: only a document whose dates were unified has a date style.
+  if (const Value* style = d.find("datestyle")) {
+    out += ",\n  \"datestyle\": ";
+    write_value(out, *style, 1);
+  }
   out += ",\n  \"objects\": [";
   bool first = true;
   for (const Value& entry : d.find("vemmolist")->as_list().items) {
@@ -512,7 +528,8 @@ std::string document_json(const LoadedDocument& doc) {
 LoadedDocument document_from_json(std::string_view text) {
   json::Json top;
   try {
-    top = json::parse(text);
+    // No more values than Open takes from a document file.
+    top = json::parse(text, json::Limits{.max_values = kDocumentMaxValues});
   } catch (const json::ParseError& e) {
     throw DocumentError(DocumentError::Kind::kUnreadable, e.what());
   }
@@ -525,38 +542,56 @@ LoadedDocument document_from_json(std::string_view text) {
     wrong_shape("a version this program does not know: " + version.number().text);
   for (const auto& [name, v] : top.object()) {
     static const std::set<std::string_view> known = {
-        "format", "version", "absidnow", "dispfontname", "xmax", "ymax", "boxstyles", "objects"};
+        "format",    "version",   "absidnow", "dispfontname", "xmax",
+        "ymax",      "boxstyles", "datestyle", "objects"};
     if (!known.count(name)) wrong_shape("an unknown member \"" + name + "\"");
   }
 
-  const json::Json& objects = member(top, "objects");
+  json::Json& objects = member(top, "objects");
   if (!objects.is_array()) wrong_shape("\"objects\" is no array");
   if (objects.array().size() > DocumentLimits::max_objects)
     wrong_shape("more objects than a document may hold");
   List entries;
-  for (const json::Json& o : objects.array()) {
+  entries.items.reserve(objects.array().size());
+  for (json::Json& o : std::get<json::Array>(objects.v)) {
     if (!o.is_object()) wrong_shape("an object that is no JSON object");
     for (const auto& [name, v] : o.object()) {
       if (name != "class" && name != "module" && name != "absid" && name != "canvas_id" &&
           name != "fields")
         wrong_shape("an object with an unknown member \"" + name + "\"");
     }
-    const json::Json& cls = member(o, "class");
-    const json::Json* module = o.find("module");
+    json::Json& cls = member(o, "class");
+    json::Json* module = o.find("module");
     if (!cls.is_string() || (module && !module->is_string()))
       wrong_shape("an object whose class is no text");
-    Value absid = read_value(member(o, "absid"));
-    Value cid = read_value(member(o, "canvas_id"));
+    Value absid = read_value(std::move(member(o, "absid")));
+    Value cid = read_value(std::move(member(o, "canvas_id")));
     Instance inst{module ? module->string() : "__main__", cls.string(),
-                  read_dict(member(o, "fields"))};
+                  read_dict(std::move(member(o, "fields")))};
+    o = json::Json{};
     entries.items.emplace_back(List{{Value(std::move(inst)), std::move(cid), std::move(absid)}});
   }
+  objects = json::Json{};
   Dict d;
   d.items.emplace_back(Value("vemmolist"), Value(std::move(entries)));
-  for (const char* key : {"absidnow", "dispfontname", "xmax", "ymax", "boxstyles"}) {
-    if (const json::Json* m = top.find(key)) d.items.emplace_back(Value(key), read_value(*m));
+  for (const char* key : {"absidnow", "dispfontname", "xmax", "ymax", "boxstyles", "datestyle"}) {
+    if (json::Json* m = top.find(key)) d.items.emplace_back(Value(key), read_value(std::move(*m)));
   }
+  top = json::Json{};
   return document_from_value(Value(std::move(d)));
+}
+
+LoadedDocument read_json_document(const std::string& path) {
+  std::string text;
+  try {
+    struct stat st {};
+    if (file_system().stat(path, st) == 0 && static_cast<std::size_t>(st.st_size) > kMaxJsonBytes)
+      throw DocumentError(DocumentError::Kind::kWrongShape, "JSON: the file is too large");
+    text = read_file(path);
+  } catch (const FileError& e) {
+    throw DocumentError(DocumentError::Kind::kUnreadable, e.what());
+  }
+  return document_from_json(text);
 }
 
 std::string persons_csv(const LoadedDocument& doc) {

@@ -1,6 +1,7 @@
 // Data in and out of a document: JSON (the whole document), CSV of persons and GEDCOM 5.5.1.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,13 @@ std::string document_json(const LoadedDocument& doc);
 // Throws DocumentError: kUnreadable for text that is no JSON, kWrongShape for JSON that is no
 // document of this form.
 LoadedDocument document_from_json(std::string_view text);
+
+// JSON files come from outside: one far larger than any document's JSON is not read.
+inline constexpr std::size_t kMaxJsonBytes = std::size_t{64} << 20;
+
+// The document in a JSON file, as Open and `vemmo_doc fromjson` take it: a file over
+// kMaxJsonBytes is refused (kWrongShape) before it is read, one that cannot be read is kUnreadable.
+LoadedDocument read_json_document(const std::string& path);
 
 // One row per box: 続柄, 氏名, 生年月日, 死亡年月日, 住所, the 西暦 form of each date where it can be
 // read, and the box's row and column on the sheet (from 1). UTF-8 with a byte-order mark, rows

@@ -23,6 +23,7 @@ LoadedDocument ExchangeCommands::current() {
   d.xmax = ed_.doc.xmax;
   d.ymax = ed_.doc.ymax;
   d.boxstyles = ed_.doc.default_box_styles;
+  d.datestyle = ed_.doc.datestyle;
   return d;
 }
 
@@ -64,13 +65,7 @@ void ExchangeCommands::json_in() {
   LoadedDocument d;
   try {
     WatchCursor busy(ed_.tk);
-    std::string text;
-    try {
-      text = read_file(path);
-    } catch (const FileError& e) {
-      throw DocumentError(DocumentError::Kind::kUnreadable, e.what());
-    }
-    d = document_from_json(text);
+    d = read_json_document(path);
   } catch (const DocumentError& e) {
     tk::show_error(ed_.tk, kLoadErrorTitle, e.what());
     return;

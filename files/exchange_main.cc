@@ -12,9 +12,6 @@ namespace vemmo {
 
 namespace {
 
-// JSON files come from outside: one far larger than any document's JSON is not read.
-constexpr std::size_t kMaxJsonBytes = std::size_t{64} << 20;
-
 int refused(const DocumentError& e) {
   std::cout << e.what() << '\n';
   std::cerr << e.detail() << '\n';
@@ -41,16 +38,7 @@ int write_export(const std::string& path, const std::string& data) {
 int from_json(const std::string& in, const std::string& out) {
   LoadedDocument doc;
   try {
-    std::string text;
-    try {
-      struct stat st {};
-      if (file_system().stat(in, st) == 0 && static_cast<std::size_t>(st.st_size) > kMaxJsonBytes)
-        throw DocumentError(DocumentError::Kind::kWrongShape, "JSON: the file is too large");
-      text = read_file(in);
-    } catch (const FileError& e) {
-      throw DocumentError(DocumentError::Kind::kUnreadable, e.what());
-    }
-    doc = document_from_json(text);
+    doc = read_json_document(in);
   } catch (const DocumentError& e) {
     return refused(e);
   }

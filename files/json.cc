@@ -2,6 +2,8 @@
 #include "files/json.h"
 
 #include <cstdio>
+#include <functional>
+#include <unordered_set>
 
 #include "text/unicode.h"
 
@@ -12,6 +14,10 @@ const Json* Json::find(std::string_view name) const {
   for (const auto& [k, val] : object())
     if (k == name) return &val;
   return nullptr;
+}
+
+Json* Json::find(std::string_view name) {
+  return const_cast<Json*>(static_cast<const Json&>(*this).find(name));
 }
 
 namespace {
@@ -96,18 +102,23 @@ class Reader {
       ++i_;
       return Json{std::move(o)};
     }
+    // A name given twice would let two readers see two documents in one file. The names seen
+    // are found through a hash of their places in `o`, which stay valid as `o` grows.
+    const auto name_at = [&o](std::size_t k) -> const std::string& { return o[k].first; };
+    const auto hash = [&](std::size_t k) { return std::hash<std::string>{}(name_at(k)); };
+    const auto same = [&](std::size_t a, std::size_t b) { return name_at(a) == name_at(b); };
+    std::unordered_set<std::size_t, decltype(hash), decltype(same)> seen(0, hash, same);
     for (;;) {
       skip_blanks();
       if (i_ >= s_.size() || s_[i_] != '"') fail("a member name expected");
-      std::string name = string();
-      // A name given twice would let two readers see two documents in one file.
-      for (const auto& m : o)
-        if (m.first == name) fail("the member \"" + name + "\" is given twice");
+      o.emplace_back(string(), Json{});
+      if (!seen.insert(o.size() - 1).second)
+        fail("the member \"" + o.back().first + "\" is given twice");
       skip_blanks();
       if (i_ >= s_.size() || s_[i_] != ':') fail("':' expected");
       ++i_;
       skip_blanks();
-      o.emplace_back(std::move(name), value(depth));
+      o.back().second = value(depth);
       skip_blanks();
       if (i_ < s_.size() && s_[i_] == ',') {
         ++i_;

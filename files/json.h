@@ -40,6 +40,7 @@ struct Json {
   const Object& object() const { return std::get<Object>(v); }
   // The member of an object, or null when absent or when this is no object.
   const Json* find(std::string_view name) const;
+  Json* find(std::string_view name);
 };
 
 // A text that is not JSON, or one beyond the reader's limits; what() says where and why.

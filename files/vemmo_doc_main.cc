@@ -1,5 +1,6 @@
 // vemmo_doc: checks, dumps and re-saves document files without a display; exports them with one.
 #include <charconv>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -60,7 +61,8 @@ const char* kUsage =
     "       vemmo_doc csv IN.sav OUT.csv        the persons as CSV (UTF-8 with BOM)\n"
     "       vemmo_doc gedcom IN.sav OUT.ged     persons and families as GEDCOM 5.5.1\n"
     "       vemmo_doc lint FILE        check the rules of the one-page statement: one finding a\n"
-    "                                  line, LEVEL<TAB>RULE<TAB>ABSID<TAB>MESSAGE; exit 1 on an error\n"
+    "                                  line, LEVEL<TAB>RULE<TAB>ABSID<TAB>MESSAGE (line feeds, tabs\n"
+    "                                  and backslashes in MESSAGE as \\n, \\t, \\\\); exit 1 on an error\n"
     "       vemmo_doc --help           print this help and exit\n";
 
 // Texts are valid UTF-8: the reader refuses others.
@@ -248,6 +250,22 @@ int dump(const std::string& path) {
   return 0;
 }
 
+// A message on one line of its field: line ends, tabs and the backslash become escapes.
+std::string one_field(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 // One finding a line: LEVEL, RULE, ABSID and the message, tab-separated; exit 1 on an error.
 int lint(const std::string& path) {
   vemmo::LoadedDocument d;
@@ -259,7 +277,7 @@ int lint(const std::string& path) {
   bool error = false;
   for (const auto& f : vemmo::ichiran::check(d.vemmolist)) {
     std::cout << vemmo::ichiran::level_name(f.level) << '\t' << f.rule << '\t' << f.absid << '\t'
-              << f.message << '\n';
+              << one_field(f.message) << '\n';
     error = error || f.level == vemmo::ichiran::Level::kError;
   }
   return error ? 1 : 0;
@@ -351,6 +369,8 @@ int dates(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit the write fails and is reported; the target stays as it was.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::string cmd = argc > 1 ? argv[1] : "";
   if ((cmd == "--help" || cmd == "-h") && argc == 2) {
     std::cout << kUsage;

@@ -10,6 +10,8 @@
 #include "objects/box_ui.h"
 #include "objects/memo_dialog.h"
 #include "model/vemmo.h"
+#include "text/unicode.h"
+#include "model/vemmo.h"
 
 namespace vemmo {
 
@@ -35,10 +37,6 @@ std::vector<std::string> split_lines(const std::string& s) {
     if (nl == std::string::npos) return out;
     start = nl + 1;
   }
-}
-
-void erase_all(std::string& s, const std::string& what) {
-  for (size_t p; (p = s.find(what)) != std::string::npos;) s.erase(p, what.size());
 }
 
 Absid absid_of(const Value& snapshot) {
@@ -239,8 +237,8 @@ void Memos::memo_show(MemoText& m, bool loadjob) {
     // The style markers mean nothing in horizontal writing.
     double y = y0;
     for (auto line : split_lines(m.memo)) {
-      erase_all(line, "##");
-      erase_all(line, "＃＃");
+      unicode::erase_all(line, "##");
+      unicode::erase_all(line, "＃＃");
       text(x0, y, line);
       y += fh;
     }

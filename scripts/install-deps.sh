@@ -32,5 +32,22 @@ done
 echo "installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# A new machine updates itself at first: apt-get waits for the package system's locks rather
+# than fail at once. The lock of the package lists is not covered by that wait on every apt
+# release, so an update that finds it taken is tried again.
+wait_lock=(-o DPkg::Lock::Timeout=600)
+for try in $(seq 60); do
+  if out=$($sudo env LC_ALL=C apt-get "${wait_lock[@]}" update -qq 2>&1); then
+    [ -n "$out" ] && echo "$out"
+    break
+  fi
+  if [ "$try" -lt 60 ] && grep -q 'Could not get lock' <<<"$out"; then
+    echo "waiting for the package system (another install is running)..."
+    sleep 10
+    continue
+  fi
+  echo "$out" >&2
+  exit 1
+done
+DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_lock[@]}" install -y -qq \
+  --no-install-recommends "${missing[@]}"

@@ -185,4 +185,17 @@ std::optional<std::vector<std::size_t>> char_starts(std::string_view bytes) {
   return starts;
 }
 
+void erase_all(std::string& s, std::string_view part) {
+  if (part.empty() || s.find(part) == std::string::npos) return;
+  // Every byte is copied to the kept end; whenever the kept text ends with `part`, it goes.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    s[kept++] = s[i];
+    if (kept >= part.size() && s[kept - 1] == part.back() &&
+        std::string_view(s).substr(kept - part.size(), part.size()) == part)
+      kept -= part.size();
+  }
+  s.resize(kept);
+}
+
 }  // namespace vemmo::unicode

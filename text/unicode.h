@@ -36,6 +36,10 @@ std::optional<std::vector<std::string_view>> split_words_utf8(std::string_view b
 // Where each character of UTF-8 text starts; nullopt when the bytes are not valid UTF-8.
 std::optional<std::vector<std::size_t>> char_starts(std::string_view bytes);
 
+// Removes `part` from `s` until none is left, as repeated erasing of its first occurrence would
+// (a removal that brings two halves together removes those too), in one pass over `s`.
+void erase_all(std::string& s, std::string_view part);
+
 }  // namespace vemmo::unicode
 
 #endif  // VEMMO_TEXT_UNICODE_H_

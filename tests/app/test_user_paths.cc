@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -408,6 +409,65 @@ TEST(CommandLineTest, TheFontNoticeOfADocumentGivenAtStartComesOverTheWindow) {
   waitpid(pid, nullptr, 0);
   ASSERT_TRUE(notice) << "the notice never came";
   EXPECT_TRUE(window_up) << "the notice came while the window was not on the screen";
+}
+
+// Under a file-size limit Ctrl+S fails as any failed save does: the message, the editor still
+// running with the document, the file as it was and no temporary file beside it.
+TEST(CommandLineTest, AFileSizeLimitFailsTheSaveWithoutEndingTheEditor) {
+  testing::TempDir dir;
+  const std::string doc = dir / "山田家.sav";
+  write_document(doc, testing::sample_entries(), testing::sample_settings());
+  const std::string before = testing::read_all(doc);
+  ASSERT_GT(before.size(), 1000u);
+  const std::string bin = VEMMO_BINARY_DIR "/vemmo_svg";
+  std::vector<std::string> args{"prlimit", "--fsize=1000", bin, doc};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const std::string folder = dir.path().string();
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawnp(&pid, "prlimit", &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // xdotool cannot match a Japanese title by name: list the windows and read each title.
+  auto window = [&](const std::string& title) {
+    auto ids = testing::run({"xdotool", "search", "--onlyvisible", "--name", "."}, dir);
+    std::istringstream in(ids.out);
+    for (std::string id; in >> id;)
+      if (testing::run({"xdotool", "getwindowname", id}, dir).out == title + "\n") return id;
+    return std::string();
+  };
+  std::string main_window, message;
+  for (int i = 0; i < 100 && main_window.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    main_window = window("相続関係図：山田家.sav（" + doc + "）");
+  }
+  if (!main_window.empty()) {
+    // Without a window manager the focus follows the pointer.
+    testing::run({"xdotool", "mousemove", "--window", main_window, "300", "300"}, dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    testing::run({"xdotool", "key", "ctrl+s"}, dir);
+    for (int i = 0; i < 100 && message.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      message = window("セーブエラー");
+    }
+  }
+  int status = 0;
+  const bool running = waitpid(pid, &status, WNOHANG) == 0;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_FALSE(main_window.empty()) << "the editor never showed the document";
+  EXPECT_TRUE(running) << "the editor ended, signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_FALSE(message.empty()) << "no save error was shown";
+  EXPECT_EQ(testing::read_all(doc), before);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.path().filename() != "vemmo_init.dic" && e.path().stem() != "run")  // run()'s own
+      names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"山田家.sav"});
 }
 
 }  // namespace

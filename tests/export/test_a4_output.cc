@@ -385,6 +385,47 @@ TEST_F(A4OutputTest, LeadingIdeographicSpacesKeepTheirPlace) {
   }
 }
 
+// A drawing with more text than one sheet can show at a readable size is refused at once, from
+// the menu and from the command line, before the renderer spends minutes on it.
+TEST_F(A4OutputTest, MoreTextThanAPageCanShowIsRefused) {
+  begin();
+  std::string rows = "字";
+  for (int i = 1; i < 1000; ++i) rows += "\n字";
+  std::vector<RegistryEntry> entries;
+  const int boxes = static_cast<int>(a4::kMostLegibleCharacters / 1000) + 1;
+  for (int i = 0; i < boxes; ++i) {
+    const double x = 50 + 140 * (i % 10), y = 50 + 230 * (i / 10);
+    auto b = testing::sample_box(i + 1, {x, y, x + 80, y + 150}, i + 1);
+    b->tate_zoku = rows;
+    entries.push_back({b, i + 1, i + 1});
+  }
+  DocumentSettings settings;
+  settings.absidnow = boxes + 1;
+  write_document(dir_ / "many.sav", entries, settings);
+  const std::string why = "図の文字が多すぎるため（" + std::to_string(1000 * boxes) +
+                          "文字）、出力しませんでした。A4の1枚に読める大きさで収まるのはおよそ" +
+                          std::to_string(a4::kMostLegibleCharacters) + "文字までです。";
+
+  ed().feature<DocFiles>()->open_file(dir_ / "many.sav");
+  update();
+  ASSERT_EQ(ed().doc.registry.size(), static_cast<std::size_t>(boxes));
+  const auto before = canvas_state();
+  const std::string pdf = dir_ / "many.pdf";
+  choose(false, true, pdf, [this] { answer_message_box("ok"); });
+  a4_->a4pdfout();
+  ASSERT_EQ(message_boxes.size(), 1u);
+  EXPECT_EQ(message_boxes[0].title, "A4一覧図PDF出力");
+  EXPECT_EQ(message_boxes[0].message, why);
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_EQ(canvas_state(), before);
+
+  auto r = testing::run(
+      {std::string(VEMMO_BINARY_DIR) + "/files/vemmo_doc", "a4pdf", dir_ / "many.sav", pdf}, work_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, why + "\n");
+  EXPECT_FALSE(fs::exists(pdf));
+}
+
 // vemmo_doc a4pdf: the same page without the window; the warning is told, the page written.
 TEST_F(A4OutputTest, FromTheCommandLine) {
   begin();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "export/a4_pdf.h"
@@ -75,6 +77,26 @@ TEST(A4Layout, WarningBelowSixPoints) {
   EXPECT_EQ(a4::small_text_warning(addr, 5.99 / addr),
             "文字が約5.9ポイントまで縮小されます。続けますか？");
   EXPECT_EQ(a4::small_text_warning(std::nullopt, 0.01), "");
+}
+
+// The characters of the texts, as a page would show them: an entity is one, a multi-byte
+// character one, an empty text none; the page refuses more than it can show at 6 pt.
+TEST(A4Layout, TheTextsCharactersAndTheMostAPageShows) {
+  const std::vector<std::pair<std::string, std::size_t>> cases = {
+      {"<svg><rect/></svg>", 0},
+      {"<svg><text x=\"1\"></text><text x=\"2\"/></svg>", 0},
+      {"<svg><text x=\"1\">相続a</text><text>&amp;&lt;𠮷</text></svg>", 6},
+      {"<svg><g><text font-size=\"10\">12</text></g><rect/><text>x</text></svg>", 3},
+  };
+  for (const auto& [svg, n] : cases) EXPECT_EQ(a4::text_characters(svg), n) << svg;
+  EXPECT_EQ(a4::kMostLegibleCharacters, 2u * 99 * 140);
+  auto page = [](std::size_t chars) {
+    return "<svg><text>" + std::string(chars, 'a') + "</text></svg>";
+  };
+  EXPECT_EQ(a4::too_much_text(page(a4::kMostLegibleCharacters)), "");
+  EXPECT_EQ(a4::too_much_text(page(a4::kMostLegibleCharacters + 1)),
+            "図の文字が多すぎるため（27721文字）、出力しませんでした。A4の1枚に読める大きさで"
+            "収まるのはおよそ27720文字までです。");
 }
 
 // A page from a hand-made SVG with Japanese text, as the poppler tools see it.

@@ -125,9 +125,25 @@ TEST(IchiranCheckTest, EachRuleOnItsOwnDocument) {
          f[2].addr = "東京都港区";
        }),
        {{"decedent-many", 1}, {"decedent-many", 2}}},
-      {"decedent-field", from(correct_family, [](Family& f) { f[1].addr = ""; }),
+      // A case for each field a rule asks for, each missing field a finding of its own.
+      {"decedent-field 氏名", from(correct_family, [](Family& f) { f[1].name = "（申出人）"; }),
+       {{"decedent-field", 1}, {"applicant-not-heir", 1}}},
+      {"decedent-field 生年月日", from(correct_family, [](Family& f) { f[1].birth = "　"; }),
        {{"decedent-field", 1}}},
-      {"person-field", from(correct_family, [](Family& f) { f[5].birth = " "; }),
+      {"decedent-field 死亡年月日", from(correct_family, [](Family& f) { f[1].die = ""; }),
+       {{"decedent-field", 1}}},
+      {"decedent-field 最後の住所", from(correct_family, [](Family& f) { f[1].addr = ""; }),
+       {{"decedent-field", 1}}},
+      {"decedent-field, all four", from(correct_family, [](Family& f) {
+         f[1].name = f[1].birth = f[1].die = f[1].addr = "";
+       }),
+       {{"decedent-field", 1}, {"decedent-field", 1}, {"decedent-field", 1},
+        {"decedent-field", 1}}},
+      {"person-field 続柄", from(correct_family, [](Family& f) { f[5].zoku = "（申出人）"; }),
+       {{"person-field", 5}}},
+      {"person-field 氏名", from(correct_family, [](Family& f) { f[5].name = ""; }),
+       {{"person-field", 5}}},
+      {"person-field 生年月日", from(correct_family, [](Family& f) { f[5].birth = " "; }),
        {{"person-field", 5}}},
       {"person-unlinked",
        from(correct_family, [](Family& f) { f.box(9, 4, 1, "二男", "山田　二郎", "昭和55年1月1日"); }),
@@ -142,6 +158,9 @@ TEST(IchiranCheckTest, EachRuleOnItsOwnDocument) {
          f[1].zoku = "被相続人（申出人）";
        }),
        {{"applicant-not-heir", 1}}},
+      {"applicant-not-heir 被代襲者",
+       from(daishu_family, [](Family& f) { f[4].name = "（被代襲者）（申出人）"; }),
+       {{"applicant-not-heir", 4}}},
       {"substituted-named",
        from(daishu_family, [](Family& f) { f[4].name = "山田　次郎\n（被代襲者）"; }),
        {{"substituted-named", 4}}},
@@ -153,6 +172,9 @@ TEST(IchiranCheckTest, EachRuleOnItsOwnDocument) {
          f[2].die = "昭和22年1月1日死亡";
        }),
        {{"date-invalid", 2}, {"date-invalid", 5}}},
+      {"date-invalid 死亡年月日",
+       from(correct_family, [](Family& f) { f[2].die = "令和5年2月30日死亡"; }),
+       {{"date-invalid", 2}}},
       {"page-overflow", from(correct_family, [](Family& f) {
          static_cast<MemoText&>(*f.entries.back().obj).coords = {3000, 520};
        }),
@@ -171,10 +193,11 @@ TEST(IchiranCheckTest, MessagesSayWhatIsWrong) {
   f[1].birth = "";
   f[5].birth = "平成32年1月1日生";
   auto findings = ichiran::check(f.entries);
-  ASSERT_EQ(findings.size(), 2u);
-  EXPECT_EQ(findings[0].message, "被相続人の生年月日・最後の住所がありません");
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_EQ(findings[0].message, "被相続人の生年月日がありません");
   EXPECT_EQ(findings[0].level, ichiran::Level::kError);
-  EXPECT_EQ(findings[1].message, "生年月日「平成32年1月1日生」は存在しない日付です");
+  EXPECT_EQ(findings[1].message, "被相続人の最後の住所がありません");
+  EXPECT_EQ(findings[2].message, "生年月日「平成32年1月1日生」は存在しない日付です");
 }
 
 // The page: natural size while the drawing fits, shrunk beyond; text printed under 7 pt is
@@ -220,6 +243,18 @@ TEST(IchiranCheckTest, VemmoDocLintPrintsFindingsAndExitsOneOnAnError) {
   auto w = run({kVemmoDoc, "lint", dir / "warned.sav"}, dir);
   EXPECT_EQ(w.status, 0);
   EXPECT_EQ(w.out.substr(0, 16), "warning\tzoku-ko\t");
+
+  // Line feeds and tabs typed into a date, and backslashes, stay inside their finding's line,
+  // as escapes.
+  Family typed = correct_family();
+  typed[5].birth = "平成32年\n1月\t1日生";
+  typed[4].zoku = "長男\\";
+  write_document(dir / "typed.sav", typed.entries, s);
+  auto t = run({kVemmoDoc, "lint", dir / "typed.sav"}, dir);
+  EXPECT_EQ(t.status, 1);
+  EXPECT_EQ(t.out,
+            "warning\tzoku-unknown\t4\t続柄「長男\\\\」は戸籍の表記にありません\n"
+            "error\tdate-invalid\t5\t生年月日「平成32年\\n1月\\t1日生」は存在しない日付です\n");
 }
 
 }  // namespace

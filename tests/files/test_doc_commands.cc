@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <future>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/tk/canvas.h"
@@ -509,6 +511,39 @@ TEST_F(DocFilesTest, RefusedFilesLeaveTheOpenDocumentUntouched) {
   EXPECT_EQ(editor_document(), sample_value());
 }
 
+// With no thread to be had, Open reads the file on the main thread: the same document, drawn
+// the same, and a refused file still leaves the open one as it was.
+TEST_F(DocFilesTest, OpenWithoutAThreadReadsOnTheMainThread) {
+  begin();
+  const std::string a = sample_file();
+  files().open_file(a);
+  const auto drawing = canvas_state();
+  ASSERT_TRUE(files().init_vemmo());
+  ASSERT_TRUE(canvas().find_withtag("vemmo").empty());
+
+  int refused = 0;
+  files().start_reading = [&refused](std::function<LoadedDocument()>) -> std::future<LoadedDocument> {
+    ++refused;
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  files().open_file(a);
+  EXPECT_EQ(refused, 1);
+  EXPECT_TRUE(message_boxes.empty());
+  EXPECT_EQ(files().filepathname(), a);
+  EXPECT_EQ(editor_document(), sample_value());
+  EXPECT_EQ(canvas_state(), drawing);
+  EXPECT_EQ(tk().str({Editor::root, "cget", "-cursor"}), "");
+
+  write_all(path("bad.sav"), "no document");
+  answer_message_box("ok");
+  files().open_file(path("bad.sav"));
+  expect_message("ロードエラー", "保存データがロードできません");
+  EXPECT_EQ(refused, 2);
+  EXPECT_EQ(files().filepathname(), a);
+  EXPECT_EQ(canvas_state(), drawing);
+  EXPECT_TRUE(background_errors.empty());
+}
+
 // Whatever the checks before Open may miss, a drawing that fails puts the document back, as it
 // stands after the question about saving it.
 TEST_F(DocFilesTest, ADrawingThatFailsPutsThePreviousDocumentBack) {
@@ -673,6 +708,40 @@ TEST_F(DocFilesTest, JsonOutAndBackInThroughTheMenu) {
   ed().invoke_entry(Editor::exchange_menu, "JSONから開く");
   expect_message("ロードエラー", "保存データ形式が異なります");
   EXPECT_EQ(canvas_state(), drawn);
+
+  // A document's JSON padded past the size `vemmo_doc fromjson` reads is refused here too,
+  // before it is read.
+  {
+    std::ofstream big(path("big.json"), std::ios::binary);
+    big << read_all(path("a.json"));
+    const std::string blanks(1 << 20, ' ');
+    for (std::size_t n = 0; n <= kMaxJsonBytes >> 20; ++n) big << blanks;
+  }
+  ASSERT_NO_THROW(read_json_document(path("a.json")));
+  message_boxes.clear();
+  choose_file(path("big.json"), nullptr, [this] { answer_then("ok", [] {}); });
+  ed().invoke_entry(Editor::exchange_menu, "JSONから開く");
+  expect_message("ロードエラー", "保存データ形式が異なります");
+  EXPECT_EQ(canvas_state(), drawn);
+  fs::remove(path("big.json"));
+  EXPECT_TRUE(background_errors.empty());
+}
+
+// The style the dates were unified to goes out with the editor's JSON and comes back with it.
+TEST_F(DocFilesTest, JsonKeepsTheDateStyle) {
+  begin();
+  files().open_file(sample_file());
+  const wareki::DateStyle style{wareki::Calendar::kSeireki, wareki::Numerals::kKanji};
+  ed().doc.datestyle = style;
+  choose_file(path("a.json"), nullptr, [this] { answer_then("ok", [] {}); });
+  ed().invoke_entry(Editor::exchange_menu, "JSON出力");
+  expect_message("エクスポート / インポート", path("a.json") + "に出力しました。");
+  EXPECT_EQ(read_json_document(path("a.json")).datestyle, style);
+  ed().doc.datestyle.reset();
+  ed().clear_modified();
+  choose_file(path("a.json"));
+  ed().invoke_entry(Editor::exchange_menu, "JSONから開く");
+  EXPECT_EQ(ed().doc.datestyle, style);
   EXPECT_TRUE(background_errors.empty());
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -326,6 +327,8 @@ TEST(DocumentFile, MisshapenDocumentsAreOfTheWrongShape) {
       {"an entry whose object has another absid", with_field(0, "absid", Value(9))},
       {"an absid of 0", with_absid(6, 0)},
       {"an absid beyond 2^62", with_absid(6, (std::int64_t{1} << 62) + 1)},
+      // The next absid would be past what a file may hold: never saved again.
+      {"an absid of 2^62", with_absid(6, std::int64_t{1} << 62)},
       {"a line ending at an object not in the file",
        with_field(2, "frtoids", Value(ints({1, 99})))},
       {"a line with one end", with_field(2, "frtoids", Value(ints({1})))},
@@ -413,6 +416,16 @@ TEST(DocumentFile, AbsidnowIsRaisedAboveEveryAbsid) {
     EXPECT_EQ(loads_document(pickle_dumps(with_key("absidnow", Value(stored)))).absidnow, 8);
   }
   EXPECT_EQ(loads_document(pickle_dumps(with_key("absidnow", Value(50)))).absidnow, 50);
+}
+
+// The largest absid a file may hold still leaves room for the next one: it opens and saves.
+TEST(DocumentFile, TheLargestAbsidOpensAndSaves) {
+  TempDir dir;
+  const Absid largest = (std::int64_t{1} << 62) - 1;
+  LoadedDocument d = loads_document(pickle_dumps(with_absid(6, largest)));
+  EXPECT_EQ(d.absidnow, largest + 1);
+  write_document(dir / "a.sav", d.vemmolist, d.settings());
+  EXPECT_EQ(read_document(dir / "a.sav").absidnow, largest + 1);
 }
 
 TEST(DocumentFile, LinksToObjectsOfTheWrongKindAreDropped) {
@@ -1345,6 +1358,40 @@ TEST(VemmoDoc, DatesWritesEveryBoxInOneStyleAndListsWhatItCannotRead) {
   r = run({kVemmoDoc, "dates", dir / "in.sav", "/dev/full", "--to", "wareki"}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "データ保存に失敗しました\n");
+}
+
+// A date whose vertical form would pass the bounds of one text (every blank is a row of it) is
+// left as typed and named; the other boxes are converted.
+TEST(VemmoDoc, DatesNamesTheBoxWhoseDateWouldBeTooLong) {
+  TempDir dir;
+  const std::string wide = "1950/3/4" + std::string(3000, ' ') + "生";
+  Value v = with_field(0, "birth", wide);
+  fields_of(v, 1).set("birth", "Ｈ１．１．８");
+  write_all(dir / "in.sav", pickle_dumps(v));
+  RunResult r = run({kVemmoDoc, "dates", dir / "in.sav", dir / "out.sav", "--to", "wareki"}, dir);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "「相続　太郎」の生年月日「" + wide + "」（変換すると1つの文字列の上限を超えます）\n");
+  LoadedDocument d = read_document(dir / "out.sav");
+  EXPECT_EQ(dynamic_cast<Vemmo&>(*d.vemmolist[0].obj).birth, wide);
+  EXPECT_EQ(dynamic_cast<Vemmo&>(*d.vemmolist[1].obj).birth, "平成元年1月8日");
+}
+
+// Past a file-size limit the write fails as any other: a message, the target as it was and no
+// temporary file left, instead of the program ended by SIGXFSZ.
+TEST(VemmoDoc, AFileSizeLimitFailsTheSaveAndLeavesNothingBehind) {
+  TempDir dir;
+  write_document(dir / "in.sav", testing::sample_entries(), testing::sample_settings());
+  write_all(dir / "out.sav", "previous");
+  RunResult r = run({"prlimit", "--fsize=100", kVemmoDoc, "resave", dir / "in.sav", dir / "out.sav"},
+                    dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "データ保存に失敗しました\n");
+  EXPECT_EQ(read_all(dir / "out.sav"), "previous");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.path().stem() != "run") names.push_back(e.path().filename());  // not run()'s own files
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"in.sav", "out.sav"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // json, jsonschema and csv modules, Gramps).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "files/document.h"
 #include "files/exchange.h"
 #include "files/json.h"
+#include "files/pickle_reader.h"
 #include "tests/files/sample_document.h"
 #include "tests/support/test_files.h"
 
@@ -115,12 +117,86 @@ TEST(JsonTest, SavJsonSavJsonGivesTheSameJsonAndTheSameDocument) {
   EXPECT_NE(j.find("\"futuretag\": \"将来の属性\""), std::string::npos);
 }
 
+// Every kind a document value has comes back as that kind: JSON has no tuples, byte strings,
+// non-finite floats, instances or dictionaries with other keys than texts, so they are tagged.
+TEST(JsonTest, EveryKindOfValueComesBack) {
+  Dict text_keys, other_keys, dollar_key;
+  text_keys.set("a", 1);
+  other_keys.items.emplace_back(Value(1), Value("one"));
+  dollar_key.set("$tuple", 2);  // a plain name that looks like a tag
+  Dict inner;
+  inner.set("x", 1.0);
+  const List every{{Value(), Value(true), Value(false), Value(7), Value(-2), Value(1.5), Value(2.0),
+                    Value(HUGE_VAL), Value(-HUGE_VAL), Value("字\n\t\"\\"),
+                    Value(Bytes{std::string("\0\xff\x01", 3)}), Value(Bytes{""}),
+                    Value(Bytes{"ab"}), Value(Bytes{"abcd"}), Value(List{{1, 2}}),
+                    Value(Tuple{{1, Value("t")}}), Value(Tuple{}), Value(text_keys),
+                    Value(other_keys), Value(dollar_key), Value(Dict{}),
+                    Value(Instance{"__main__", "Inner", inner}),
+                    Value(Instance{"other", "Thing", Dict{}})}};
+  LoadedDocument d = family_loaded();
+  auto& box = static_cast<Vemmo&>(*d.vemmolist[0].obj);
+  box.extra.set("every", every);
+  box.extra.set("nan", std::nan(""));
+  LoadedDocument back = document_from_json(document_json(d));
+  const auto& got = static_cast<Vemmo&>(*back.vemmolist[0].obj).extra;
+  ASSERT_NE(got.find("every"), nullptr);
+  EXPECT_EQ(*got.find("every"), Value(every));
+  ASSERT_NE(got.find("nan"), nullptr);
+  ASSERT_TRUE(got.find("nan")->is_float());
+  EXPECT_TRUE(std::isnan(got.find("nan")->as_float()));
+}
+
+// What python's json module writes by default: every character outside ASCII as \u escapes,
+// those beyond the BMP as a surrogate pair.
+TEST(JsonTest, PythonsEscapesReadBack) {
+  TempDir dir;
+  LoadedDocument d = family_loaded();
+  static_cast<Vemmo&>(*d.vemmolist[0].obj).name = "𠮷田\n太郎";
+  write_all(dir / "ours.json", document_json(d));
+  auto r = run({"python3", "-c",
+                "import json, sys\n"
+                "json.dump(json.load(open(sys.argv[1], encoding='utf-8')), open(sys.argv[2], 'w'))",
+                dir / "ours.json", dir / "python.json"},
+               dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = read_all(dir / "python.json");
+  ASSERT_NE(text.find("\\ud842\\udfb7\\u7530"), std::string::npos);
+  LoadedDocument back = document_from_json(text);
+  EXPECT_EQ(static_cast<Vemmo&>(*back.vemmolist[0].obj).name, "𠮷田\n太郎");
+  EXPECT_EQ(file_value(back), file_value(d));
+}
+
+// The style the dates were unified to is kept both ways; a document without one has none.
+TEST(JsonTest, TheDateStyleGoesBothWays) {
+  TempDir dir;
+  LoadedDocument d = family_loaded();
+  EXPECT_EQ(document_json(d).find("datestyle"), std::string::npos);
+  EXPECT_FALSE(document_from_json(document_json(d)).datestyle);
+  for (auto style : {wareki::DateStyle{wareki::Calendar::kSeireki, wareki::Numerals::kKanji},
+                     wareki::DateStyle{std::nullopt, wareki::Numerals::kDaiji}}) {
+    d.datestyle = style;
+    const std::string j = document_json(d);
+    EXPECT_EQ(document_from_json(j).datestyle, style);
+    write_all(dir / "a.json", j);
+    auto r = run({kVemmoDoc, "fromjson", dir / "a.json", dir / "a.sav"}, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(read_document(dir / "a.sav").datestyle, style);
+    ASSERT_EQ(run({kVemmoDoc, "json", dir / "a.sav", dir / "b.json"}, dir).status, 0);
+    EXPECT_EQ(read_all(dir / "b.json"), j);
+  }
+}
+
 TEST(JsonTest, TheOutputFollowsTheSchemaFile) {
   TempDir dir;
   const std::string py = python_with("jsonschema", dir);
   ASSERT_FALSE(py.empty()) << "python3 with jsonschema is needed (scripts/install-deps.sh --test)";
   write_all(dir / "sample.json", document_json(sample_loaded()));
-  write_all(dir / "family.json", document_json(family_loaded()));
+  write_all(dir / "family.json", [] {
+    LoadedDocument d = family_loaded();
+    d.datestyle = wareki::DateStyle{wareki::Calendar::kWareki, wareki::Numerals::kArabic};
+    return document_json(d);
+  }());
   write_all(dir / "bad.json", replaced(document_json(family_loaded()), "\"class\": \"Vemmo\"",
                                        "\"class\": \"Vemmo\", \"colour\": 1"));
   const std::string script =
@@ -151,6 +227,16 @@ TEST(JsonTest, RefusedTexts) {
       {"a name given twice", replaced(good, "\"version\": 1", "\"version\": 1, \"version\": 1"),
        DocumentError::Kind::kUnreadable},
       {"a lone surrogate", replaced(good, "\"妻\"", "\"\\ud800\""), DocumentError::Kind::kUnreadable},
+      {"a name given twice, once escaped",
+       replaced(good, "\"version\": 1", "\"version\": 1, \"vers\\u0069on\": 1"),
+       DocumentError::Kind::kUnreadable},
+      {"more values than Open takes from a document file",
+       replaced(good, "\"skukei\": []", "\"skukei\": [" + [] {
+         std::string zeros = "0";
+         for (std::size_t i = 0; i < kDocumentMaxValues; ++i) zeros += ",0";
+         return zeros;
+       }() + "]"),
+       DocumentError::Kind::kUnreadable},
       {"not UTF-8", replaced(good, "妻", "\xff"), DocumentError::Kind::kUnreadable},
       {"nested too deeply", std::string(200, '[') + std::string(200, ']'),
        DocumentError::Kind::kUnreadable},

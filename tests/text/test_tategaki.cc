@@ -19,6 +19,25 @@ struct TextCase {
   std::string expected;
 };
 
+// Removing a mark until none is left: a removal that brings two halves together removes those
+// too, as erasing the first occurrence again and again would.
+TEST(UnicodeTest, EraseAllRemovesUntilNoneIsLeft) {
+  struct Case {
+    std::string text, part, left;
+  };
+  const std::vector<Case> cases = {
+      {"a##b##", "##", "ab"},           {"###", "##", "#"},
+      {"申出申出人人", "申出人", ""},   {"被代襲者（申出人）", "代襲者", "被（申出人）"},
+      {"＃＃1＃＃＃", "＃＃", "1＃"},   {"", "x", ""},
+      {"abc", "", "abc"},             {"aab", "ab", "a"},
+  };
+  for (const auto& c : cases) {
+    std::string s = c.text;
+    unicode::erase_all(s, c.part);
+    EXPECT_EQ(s, c.left) << c.text << " - " << c.part;
+  }
+}
+
 TEST(TategakiTest, Zentategaki) {
   const std::vector<TextCase> cases = {
       {"ABC-ー", "Ａ\nＢ\nＣ\n\u2212\n｜"},
