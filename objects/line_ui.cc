@@ -44,18 +44,6 @@ std::optional<Absid> mark_absid(const std::string& t) {
   return std::stoll(digits);
 }
 
-// The point lists of a line's mark items on a route; none for a line without marks.
-std::vector<Polyline> mark_shapes(const Setsuzoku& l, const Polyline& route) {
-  std::vector<Polyline> shapes;
-  if (l.has_rikon()) {
-    if (auto s = rikon_strokes(route)) shapes.assign(s->begin(), s->end());
-  } else if (l.has_yoshi()) {
-    auto d = double_line(route);
-    if (d[0].size() >= 4) shapes.assign(d.begin(), d.end());
-  }
-  return shapes;
-}
-
 Rect rect_of(const std::vector<double>& c) {
   if (c.size() != 4) throw std::invalid_argument("a box rectangle has four coordinates");
   return {c[0], c[1], c[2], c[3]};
@@ -228,6 +216,58 @@ void Lines::line_iconfig(Setsuzoku& l) {
              "-width", l.line_width, "-activewidth", l.line_width + 1});
 }
 
+std::vector<Polyline> Lines::mark_shapes(const Setsuzoku& l, const Polyline& route) {
+  std::vector<Polyline> shapes;
+  if (l.has_rikon()) {
+    std::vector<Polyline> hung;
+    for (Absid h : l.lineids)
+      if (auto hl = find(h)) hung.push_back(hl->linecoords);
+    if (auto s = rikon_strokes(route, hung)) shapes.assign(s->begin(), s->end());
+  } else if (l.has_yoshi()) {
+    std::vector<Polyline> siblings;
+    for (const Setsuzoku* s : siblings_of(l)) siblings.push_back(s->linecoords);
+    shapes = yoshi_shapes(route, siblings);
+    if (shapes.size() >= 2 && shapes[0].size() < 4) shapes.clear();
+  }
+  return shapes;
+}
+
+std::vector<Setsuzoku*> Lines::siblings_of(const Setsuzoku& l) {
+  std::vector<Setsuzoku*> out;
+  if (l.twoof != "oyako" || l.frtoids.size() != 2) return out;
+  // The parent end: a marriage line at either end, else the box picked first.
+  Absid parent = l.frtoids[0];
+  auto couple = find(l.frtoids[0]);
+  if (!couple) {
+    couple = find(l.frtoids[1]);
+    if (couple) parent = l.frtoids[1];
+  }
+  const std::vector<Absid>* ids = nullptr;
+  if (couple) {
+    ids = &couple->lineids;
+  } else if (auto* e = ed_.doc.registry.find(parent)) {
+    if (auto* b = dynamic_cast<Vemmo*>(e->obj.get())) ids = &b->lineids;
+  }
+  if (!ids) return out;
+  for (Absid s : *ids) {
+    if (s == l.absid) continue;
+    auto sl = find(s);
+    if (sl && sl->twoof == "oyako" && sl->frtoids.size() == 2 &&
+        (couple || sl->frtoids[0] == parent))
+      out.push_back(sl.get());
+  }
+  return out;
+}
+
+void Lines::refresh_kin(const Setsuzoku& l) {
+  if (l.twoof != "oyako" || l.frtoids.size() != 2) return;
+  for (Absid end : l.frtoids)
+    if (auto couple = find(end); couple && couple->has_rikon())
+      place_marks(*couple, couple->linecoords, true);
+  for (Setsuzoku* s : siblings_of(l))
+    if (s->has_yoshi()) place_marks(*s, s->linecoords, true);
+}
+
 void Lines::set_fill(Setsuzoku& l, const std::string& color) {
   if (!l.has_yoshi()) ed_.canvas->itemconfigure(l.lineid, {"-fill", color});
   for (long id : l.markids) ed_.canvas->itemconfigure(id, {"-fill", color});
@@ -235,8 +275,10 @@ void Lines::set_fill(Setsuzoku& l, const std::string& color) {
 
 void Lines::setcoords(Setsuzoku& l) {
   auto c = ed_.canvas->coords(l.lineid);
+  const bool moved = c.size() >= 4 && c != l.linecoords;
   if (c.size() >= 4) l.linecoords = c;
   if (!l.markids.empty() || l.has_rikon() || l.has_yoshi()) place_marks(l, l.linecoords, true);
+  if (moved) refresh_kin(l);
 }
 
 void Lines::place_marks(Setsuzoku& l, const Polyline& route, bool keep_items) {
@@ -249,7 +291,9 @@ void Lines::place_marks(Setsuzoku& l, const Polyline& route, bool keep_items) {
     return;
   }
   remove_marks(l);
-  make_marks(l, shapes, l.has_yoshi() ? l.dash_ptrn : std::vector<int>{});
+  // Dashed as redraw and line_iconfig dash them: a route change draws what Open draws.
+  make_marks(l, shapes,
+             l.has_yoshi() ? drawn_dash(l.dash_ptrn, l.line_width) : std::vector<int>{});
 }
 
 void Lines::make_marks(Setsuzoku& l, const std::vector<Polyline>& shapes,
@@ -280,6 +324,7 @@ void Lines::set_route(Absid aid, const Polyline& coords) {
   ed_.canvas->set_coords(l.lineid, coords);
   l.linecoords = coords;
   if (!l.markids.empty() || l.has_rikon() || l.has_yoshi()) place_marks(l, coords, false);
+  refresh_kin(l);
 }
 
 // ---- bindings ----
@@ -334,11 +379,14 @@ void Lines::linedrag(Setsuzoku& l, double x, double y) {
   l.drag_flg = true;
   const auto& mt = l.movtarget->items();
   const MovTarget target{mt.at(0).as_str().at(0), static_cast<std::size_t>(mt.at(1).as_int())};
-  const SegmentDrag d = drag_segment(l.linecoords, target, x, y);
+  const SegmentDrag d = drag_segment(l.keep.value_or(l.linecoords), target, x, y);
   l.evx = d.evx;
   l.evy = d.evy;
   ed_.canvas->set_coords(l.lineid, d.coords);
+  // The route as it is drawn: the marks of the line's kin read it.
+  l.linecoords = d.coords;
   if (!l.markids.empty()) place_marks(l, d.coords, true);
+  refresh_kin(l);
   l.x = d.evx;
   l.y = d.evy;
 }
@@ -434,6 +482,7 @@ void Lines::draw_line() {
     if (auto* m = dynamic_cast<Setsuzoku*>(&o)) m->addlineid(l->absid);
   }
   for (const LineTarget& e : {first, second}) l->frtoids.push_back(e.absid);
+  refresh_kin(*l);
   line_cancel();
   ed_.undolist.push({"ADD", "LINE", snapshot(*l)});
   ed_.set_modified();
@@ -552,6 +601,7 @@ std::vector<Value> Lines::delline_sub(Setsuzoku& l) {
   if (!ed_.undo_flg()) data.push_back(snapshot(l));
   ed_.canvas->remove(l.lineid);
   remove_marks(l);
+  refresh_kin(l);
   if (armed_ == l.absid) armed_.reset();
   return data;
 }
@@ -567,6 +617,7 @@ void Lines::restore_deleted_line(const Value& snap) {
     if (auto* b = dynamic_cast<Vemmo*>(&o)) b->addlineid(l->absid);
     if (auto* m = dynamic_cast<Setsuzoku*>(&o)) m->addlineid(l->absid);
   }
+  refresh_kin(*l);
 }
 
 void Lines::register_undo() {
@@ -583,6 +634,7 @@ void Lines::register_undo() {
     if (auto old = std::dynamic_pointer_cast<Setsuzoku>(entry.obj)) remove_marks(*old);
     entry.obj = restored;
     redraw(*restored);
+    refresh_kin(*restored);
   });
   u.on("MOV", "LINE", [this](const UndoRecord& r) {
     for (const auto& e : r.data.items())
@@ -598,6 +650,7 @@ void Lines::register_undo() {
   u.line_route_set = [this](Absid aid) {
     auto& l = ed_.doc.registry.insta<Setsuzoku>(aid);
     if (!l.markids.empty() || l.has_rikon() || l.has_yoshi()) place_marks(l, l.linecoords, false);
+    refresh_kin(l);
   };
 }
 
