@@ -400,6 +400,19 @@ TEST(GedcomTest, EachRuleShowsInItsRecord) {
          e.push_back({l, 110, 10});
        },
        "@I1@", {"1 SEX U\r\n", "1 FAMS @F3@\r\n1 FAMS @F10@\r\n"}, {}},
+      // A second marriage, to a 孫 who tells nothing: the sex the first wife tells holds there.
+      {"a sex told by another marriage",
+       [](Entries& e) {
+         auto l = std::make_shared<Setsuzoku>(line_in(e, 3));
+         l->absid = 10;
+         l->lineid = 110;
+         l->frtoids = {7, 1};
+         l->lineids = {};
+         box_in(e, 1).lineids.push_back(10);
+         box_in(e, 7).lineids.push_back(10);
+         e.push_back({l, 110, 10});
+       },
+       "@F10@", {"1 HUSB @I1@\r\n1 WIFE @I7@\r\n"}, {}},
       {"relation after の", [](Entries& e) { box_in(e, 7).zoku = "妻の父"; }, "@I7@",
        {"1 SEX M\r\n"}, {}},
       {"brackets say nothing", [](Entries& e) { box_in(e, 7).zoku = "孫（長男の娘）"; }, "@I7@",
