@@ -1008,6 +1008,25 @@ TEST_F(LineMarkTest, TheDoubleLineLeavesWhatASiblingSharesSingle) {
   EXPECT_EQ(drawing_after_open(), before);
 }
 
+// Lines drawn from one parent's box share its stub and bar the same way; the line from that
+// parent's own parent into its box is no sibling of them.
+TEST_F(LineMarkTest, LinesFromOneBoxShareTheirStubSingle) {
+  start();
+  auto g = place(1, 0), p = place(1, 1), a = place(2, 2), b = place(3, 2);
+  join(*g, *p, "oyako");
+  const Absid la = join(*p, *a, "oyako")->absid, lb = join(*p, *b, "oyako")->absid;
+  EXPECT_EQ(route(*line(lb)), (Coords{250, 430, 250, 450, 490, 450, 490, 510}));
+  toggle(line(lb));
+  const auto own = double_line({350, 450, 490, 450, 490, 510});
+  EXPECT_EQ(marks(lb), (std::vector<Coords>{own[0], own[1], {250, 430, 250, 450, 350, 450}}));
+  ed().cur_insta = line(la);
+  ed().ops.at("linedelete")();
+  const auto whole = double_line({250, 430, 250, 450, 490, 450, 490, 510});
+  EXPECT_EQ(marks(lb), (std::vector<Coords>{whole[0], whole[1]}));
+  ed().feature<Undo>()->undo();
+  EXPECT_EQ(marks(lb), (std::vector<Coords>{own[0], own[1], {250, 430, 250, 450, 350, 450}}));
+}
+
 // Wherever the couple's children hang from it, no line hung from the marriage line, nor its
 // marks, meets the cross on the canvas.
 TEST_F(LineMarkTest, TheDivorceCrossKeepsClearOfEveryHungLine) {
