@@ -463,23 +463,25 @@ TEST(GedcomTest, EachRuleShowsInItsRecord) {
   }
 }
 
-// Gramps reads the marks and the long or awkward names as written: the divorce, the adopted
-// child, a name cut by CONC, a "/" and an "@" in names.
+// Gramps reads the marks and the long or awkward texts as written: the divorce, the adopted
+// child, a name and a date phrase cut by CONC, a "/" and an "@" in names.
 TEST(GedcomTest, GrampsReadsTheMarksAndWholeNames) {
   TempDir dir;
   if (run({"gramps", "--version"}, dir).status != 0)
     FAIL() << "Gramps is needed (scripts/install-deps.sh --test installs it)";
-  const std::string long_given = [] {
-    std::string s;
-    for (int i = 0; i < 100; ++i) s += "郎";
-    return s;
-  }();
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string long_given = repeat("郎", 100), phrase = repeat("不明", 40);
   write_all(dir / "family.ged", gedcom(family_with([&](std::vector<RegistryEntry>& e) {
               line_in(e, 3).rikon = 1;
               line_in(e, 8).yoshi = 1;
               box_in(e, 1).name = "山田 " + long_given;
               box_in(e, 4).name = "山/田 一郎";
               box_in(e, 7).name = "山田 次@郎";
+              box_in(e, 5).birth = phrase;
             })));
   fs::create_directory(dir / "home");
   auto r = run({"env", "-u", "DISPLAY", "HOME=" + (dir / "home"), "timeout", "300", "gramps", "-y",
@@ -493,7 +495,8 @@ TEST(GedcomTest, GrampsReadsTheMarksAndWholeNames) {
                                  std::string("mrel=\"Adopted\" frel=\"Adopted\""),
                                  "<first>" + long_given + "</first>",
                                  std::string("<surname>山／田</surname>"),
-                                 std::string("<first>次@郎</first>")})
+                                 std::string("<first>次@郎</first>"),
+                                 "<datestr val=\"(" + phrase + ")\"/>"})
     EXPECT_NE(x.out.find(want), std::string::npos) << want << "\n" << x.out;
 }
 
