@@ -284,10 +284,26 @@ void Lines::setcoords(Setsuzoku& l) {
 void Lines::place_marks(Setsuzoku& l, const Polyline& route, bool keep_items) {
   const std::vector<Polyline> shapes = mark_shapes(l, route);
   auto& c = *ed_.canvas;
-  if (keep_items && shapes.size() == l.markids.size()) {
-    // Moved in place: a mark under the pointer stays the item a drag goes on with.
-    for (size_t i = 0; i < shapes.size(); ++i)
+  if (keep_items && !shapes.empty() && !l.markids.empty()) {
+    // Moved in place, and only as many items made or taken away as the shapes need: a mark
+    // under the pointer stays the item a drag goes on with (a double line splits or joins as
+    // the route comes apart from a sibling's or meets it).
+    if (shapes.size() < l.markids.size()) {
+      const auto cur = c.find_withtag("current");
+      const long current = cur.empty() ? 0 : cur.front();
+      std::size_t surplus = l.markids.size() - shapes.size();
+      for (std::size_t i = l.markids.size(); i-- > 0 && surplus > 0;) {
+        if (l.markids[i] == current) continue;
+        c.remove(l.markids[i]);
+        l.markids.erase(l.markids.begin() + static_cast<std::ptrdiff_t>(i));
+        --surplus;
+      }
+    }
+    const std::size_t kept = l.markids.size();
+    for (std::size_t i = 0; i < kept; ++i)
       if (c.coords(l.markids[i]) != shapes[i]) c.set_coords(l.markids[i], shapes[i]);
+    make_marks(l, std::vector<Polyline>(shapes.begin() + static_cast<std::ptrdiff_t>(kept), shapes.end()),
+               l.has_yoshi() ? drawn_dash(l.dash_ptrn, l.line_width) : std::vector<int>{});
     return;
   }
   remove_marks(l);

@@ -1052,6 +1052,16 @@ TEST_F(LineMarkTest, TheDivorceCrossKeepsClearOfEveryHungLine) {
       [&] { drag({{340, 290}, {480, 290}}); },  // the wife a column further
       [&] { drag({{340, 520}, {480, 520}}); },  // a child a column further
       [&] { drag({{210, 290}, {60, 290}}); },   // the husband a column back
+      // The adopted child's stem dragged right by the real pointer: its start moves along the
+      // marriage line.
+      [&] {
+        LineTest::settle();
+        const auto p = screen_point(300, 400), q = screen_point(320, 400);
+        xdo({"mousemove", std::to_string(p.first), std::to_string(p.second), "mousedown", "1",
+             "mousemove", std::to_string(q.first), std::to_string(q.second), "mouseup", "1"});
+        EditorTest::settle(50);
+        EXPECT_EQ(route(*line(f.l2->absid)), (Coords{320, 340, 320, 470, 370, 470, 370, 510}));
+      },
   };
   for (const auto& act : layouts) {
     act();
