@@ -302,7 +302,7 @@ void Lines::place_marks(Setsuzoku& l, const Polyline& route, bool keep_items) {
     const std::size_t kept = l.markids.size();
     for (std::size_t i = 0; i < kept; ++i)
       if (c.coords(l.markids[i]) != shapes[i]) c.set_coords(l.markids[i], shapes[i]);
-    make_marks(l, std::vector<Polyline>(shapes.begin() + static_cast<std::ptrdiff_t>(kept), shapes.end()),
+    make_marks(l, {shapes.begin() + static_cast<std::ptrdiff_t>(kept), shapes.end()},
                l.has_yoshi() ? drawn_dash(l.dash_ptrn, l.line_width) : std::vector<int>{});
     return;
   }
@@ -395,14 +395,12 @@ void Lines::linedrag(Setsuzoku& l, double x, double y) {
   l.drag_flg = true;
   const auto& mt = l.movtarget->items();
   const MovTarget target{mt.at(0).as_str().at(0), static_cast<std::size_t>(mt.at(1).as_int())};
-  const SegmentDrag d = drag_segment(l.keep.value_or(l.linecoords), target, x, y);
+  const SegmentDrag d = drag_segment(l.linecoords, target, x, y);
   l.evx = d.evx;
   l.evy = d.evy;
   ed_.canvas->set_coords(l.lineid, d.coords);
-  // The route as it is drawn: the marks of the line's kin read it.
-  l.linecoords = d.coords;
+  // The marks of the line's kin follow at the release, when its route is taken from the item.
   if (!l.markids.empty()) place_marks(l, d.coords, true);
-  refresh_kin(l);
   l.x = d.evx;
   l.y = d.evy;
 }
