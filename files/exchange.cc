@@ -343,6 +343,13 @@ std::string iso_date(const std::string& text) {
 }
 
 void csv_field(std::string& out, std::string_view s) {
+  // A cell that a spreadsheet program would take for a formula is kept as text by an apostrophe
+  // before it.
+  std::string guarded;
+  if (!s.empty() && std::string_view("=+-@\t\r").find(s.front()) != std::string_view::npos) {
+    guarded = "'" + std::string(s);
+    s = guarded;
+  }
   if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
     out += s;
     return;
@@ -400,6 +407,20 @@ std::string gedcom_text(std::string_view s) {
   return out;
 }
 
+// Whether a line value of gedcom_text may be cut before byte c: not inside a UTF-8 character,
+// nor between the two "@" of a pair (every run of "@" there is made of whole pairs).
+bool may_cut(std::string_view r, std::size_t c) {
+  if (c == 0 || c >= r.size()) return c == r.size();
+  if ((static_cast<unsigned char>(r[c]) & 0xC0) == 0x80) return false;
+  std::size_t run = 0;
+  while (run < c && r[c - 1 - run] == '@') ++run;
+  return run % 2 == 0;
+}
+
+// Bytes of a line value before it goes on in a CONC line: well within the format's 255
+// characters a line, tag and level included.
+constexpr std::size_t kValueBytes = 180;
+
 class GedcomWriter {
  public:
   std::string out;
@@ -426,16 +447,14 @@ class GedcomWriter {
       bool first_piece = true;
       do {
         std::size_t cut = r.size();
-        if (cut > 180) {
-          auto back = [&](std::size_t c) {
-            do --c;
-            while (c > 0 && (static_cast<unsigned char>(r[c]) & 0xC0) == 0x80);
-            return c;
-          };
-          cut = back(181);
-          // Never cut before a blank or after an "@": readers drop blanks at the cut, and "@@"
-          // must stay whole.
-          while (cut > 8 && (r[cut] == ' ' || r[cut - 1] == '@')) cut = back(cut);
+        if (cut > kValueBytes) {
+          // Not beside a blank, which readers drop at a cut, where there is such a place.
+          cut = kValueBytes;
+          while (cut > 0 && !(may_cut(r, cut) && r[cut] != ' ' && r[cut - 1] != ' ')) --cut;
+          if (cut == 0) {
+            cut = kValueBytes;
+            while (!may_cut(r, cut)) --cut;
+          }
         }
         std::string piece = r.substr(0, cut);
         r.erase(0, cut);
@@ -463,14 +482,23 @@ class GedcomWriter {
       line(2, "DATE", v);
     } else {
       // A date phrase keeps what was written.
-      line(2, "DATE", "(" + gedcom_text(t) + ")");
+      text(2, "DATE", "(" + t + ")");
     }
   }
 };
 
-// "山田 太郎" -> "/山田/ 太郎": the part before the first blank is the surname.
+// "山田 太郎" -> "/山田/ 太郎": the part before the first blank is the surname. A "/" of the name
+// itself would end the surname for a reader: it becomes the full-width "／". Not yet escaped for
+// a line value.
 std::string gedcom_name(std::string_view first_row) {
-  std::string n = gedcom_text(strip(first_row));
+  std::string n;
+  for (char c : strip(first_row)) {
+    if (c == '/') {
+      n += "／";
+    } else {
+      n += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    }
+  }
   for (std::string_view blank : {" ", "　"}) {
     std::size_t p = n.find(blank);
     if (p != std::string::npos) {
@@ -620,11 +648,31 @@ std::string gedcom(const LoadedDocument& doc) {
   }
   auto indi = [](Absid a) { return "@I" + std::to_string(a) + "@"; };
 
+  // The sex a person's 続柄 tells, else the one beside a spouse whose 続柄 tells it (妻 makes the
+  // other a husband); a person between spouses of both sexes keeps U.
+  std::map<Absid, char> sex;
+  for (const auto& [aid, b] : boxes) sex[aid] = sex_of(b->zoku);
+  {
+    std::map<Absid, std::set<char>> beside;
+    for (const auto& [aid, l] : lines) {
+      if (l->twoof != "fuhu" || l->frtoids.size() != 2) continue;
+      const Absid a = l->frtoids[0], b = l->frtoids[1];
+      if (!boxes.count(a) || !boxes.count(b)) continue;
+      for (auto [me, them] : {std::pair(a, b), std::pair(b, a)})
+        if (sex[me] == 'U' && sex[them] != 'U') beside[me].insert(sex[them] == 'F' ? 'M' : 'F');
+    }
+    for (const auto& [aid, s] : beside)
+      if (s.size() == 1) sex[aid] = *s.begin();
+  }
+
   // Families: one per marriage line, and one per parent whose children hang from the parent's
-  // own box. Keyed by the xref they are written under.
+  // own box. Keyed by the xref they are written under. A divorce cross on the marriage line
+  // makes the family divorced; a double line makes its child adopted.
   struct Family {
     std::optional<Absid> husb, wife;
     std::vector<Absid> children;
+    std::set<Absid> adopted;
+    bool divorced = false;
   };
   std::map<std::string, Family> families;
   std::vector<std::string> family_order;
@@ -633,8 +681,8 @@ std::string gedcom(const LoadedDocument& doc) {
     return families[xref];
   };
   auto place_spouses = [&](Family& f, Absid a, std::optional<Absid> b) {
-    char sa = sex_of(boxes[a]->zoku);
-    char sb = b ? sex_of(boxes[*b]->zoku) : 'U';
+    char sa = sex[a];
+    char sb = b ? sex[*b] : 'U';
     if (sa == 'F' || (sa == 'U' && sb == 'M')) {
       f.wife = a;
       f.husb = b;
@@ -647,7 +695,9 @@ std::string gedcom(const LoadedDocument& doc) {
     if (l->twoof != "fuhu" || l->frtoids.size() != 2) continue;
     Absid a = l->frtoids[0], b = l->frtoids[1];
     if (!boxes.count(a) || !boxes.count(b)) continue;
-    place_spouses(family("@F" + std::to_string(aid) + "@"), a, b);
+    Family& f = family("@F" + std::to_string(aid) + "@");
+    place_spouses(f, a, b);
+    f.divorced = l->has_rikon();
   }
   for (const auto& [aid, l] : lines) {
     if (l->twoof != "oyako" || l->frtoids.size() != 2) continue;
@@ -657,20 +707,25 @@ std::string gedcom(const LoadedDocument& doc) {
     if (lines.count(from) && boxes.count(to)) std::swap(from, to);
     if (boxes.count(from) && lines.count(to)) {
       std::string xref = "@F" + std::to_string(to) + "@";
-      if (families.count(xref)) families[xref].children.push_back(from);
+      if (families.count(xref)) {
+        families[xref].children.push_back(from);
+        if (l->has_yoshi()) families[xref].adopted.insert(from);
+      }
     } else if (boxes.count(from) && boxes.count(to)) {
       std::string xref = "@F" + std::to_string(from) + "P@";
       Family& f = family(xref);
       if (!f.husb && !f.wife) place_spouses(f, from, std::nullopt);
       f.children.push_back(to);
+      if (l->has_yoshi()) f.adopted.insert(to);
     }
   }
-  std::map<Absid, std::vector<std::string>> fams, famc;
+  std::map<Absid, std::vector<std::string>> fams;
+  std::map<Absid, std::vector<std::pair<std::string, bool>>> famc;  // with "adopted"
   for (const auto& xref : family_order) {
     const Family& f = families[xref];
     for (auto s : {f.husb, f.wife})
       if (s) fams[*s].push_back(xref);
-    for (Absid c : f.children) famc[c].push_back(xref);
+    for (Absid c : f.children) famc[c].emplace_back(xref, f.adopted.count(c) != 0);
   }
 
   GedcomWriter g;
@@ -699,8 +754,8 @@ std::string gedcom(const LoadedDocument& doc) {
         other_rows += (other_rows.empty() ? "" : "\n") + encode_utf8(r);
       }
     }
-    g.line(1, "NAME", gedcom_name(first_row));
-    g.line(1, "SEX", std::string(1, sex_of(b.zoku)));
+    g.text(1, "NAME", gedcom_name(first_row));
+    g.line(1, "SEX", std::string(1, sex[b.absid]));
     g.event("BIRT", b.birth);
     g.event("DEAT", b.die);
     if (!strip(std::string_view(b.addr)).empty()) {
@@ -709,7 +764,10 @@ std::string gedcom(const LoadedDocument& doc) {
     }
     if (!strip(std::string_view(b.zoku)).empty()) g.text(1, "NOTE", "続柄: " + b.zoku);
     if (!other_rows.empty()) g.text(1, "NOTE", other_rows);
-    for (const auto& x : famc[b.absid]) g.line(1, "FAMC", x);
+    for (const auto& [x, adopted] : famc[b.absid]) {
+      g.line(1, "FAMC", x);
+      if (adopted) g.line(2, "PEDI", "adopted");
+    }
     for (const auto& x : fams[b.absid]) g.line(1, "FAMS", x);
   }
   for (const auto& xref : family_order) {
@@ -718,6 +776,7 @@ std::string gedcom(const LoadedDocument& doc) {
     if (f.husb) g.line(1, "HUSB", indi(*f.husb));
     if (f.wife) g.line(1, "WIFE", indi(*f.wife));
     for (Absid c : f.children) g.line(1, "CHIL", indi(c));
+    if (f.divorced) g.line(1, "DIV", "Y");
   }
   g.line(0, "TRLR");
   return g.out;

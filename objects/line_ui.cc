@@ -44,18 +44,6 @@ std::optional<Absid> mark_absid(const std::string& t) {
   return std::stoll(digits);
 }
 
-// The point lists of a line's mark items on a route; none for a line without marks.
-std::vector<Polyline> mark_shapes(const Setsuzoku& l, const Polyline& route) {
-  std::vector<Polyline> shapes;
-  if (l.has_rikon()) {
-    if (auto s = rikon_strokes(route)) shapes.assign(s->begin(), s->end());
-  } else if (l.has_yoshi()) {
-    auto d = double_line(route);
-    if (d[0].size() >= 4) shapes.assign(d.begin(), d.end());
-  }
-  return shapes;
-}
-
 Rect rect_of(const std::vector<double>& c) {
   if (c.size() != 4) throw std::invalid_argument("a box rectangle has four coordinates");
   return {c[0], c[1], c[2], c[3]};
@@ -228,6 +216,58 @@ void Lines::line_iconfig(Setsuzoku& l) {
              "-width", l.line_width, "-activewidth", l.line_width + 1});
 }
 
+std::vector<Polyline> Lines::mark_shapes(const Setsuzoku& l, const Polyline& route) {
+  std::vector<Polyline> shapes;
+  if (l.has_rikon()) {
+    std::vector<Polyline> hung;
+    for (Absid h : l.lineids)
+      if (auto hl = find(h)) hung.push_back(hl->linecoords);
+    if (auto s = rikon_strokes(route, hung)) shapes.assign(s->begin(), s->end());
+  } else if (l.has_yoshi()) {
+    std::vector<Polyline> siblings;
+    for (const Setsuzoku* s : siblings_of(l)) siblings.push_back(s->linecoords);
+    shapes = yoshi_shapes(route, siblings);
+    if (shapes.size() >= 2 && shapes[0].size() < 4) shapes.clear();
+  }
+  return shapes;
+}
+
+std::vector<Setsuzoku*> Lines::siblings_of(const Setsuzoku& l) {
+  std::vector<Setsuzoku*> out;
+  if (l.twoof != "oyako" || l.frtoids.size() != 2) return out;
+  // The parent end: a marriage line at either end, else the box picked first.
+  Absid parent = l.frtoids[0];
+  auto couple = find(l.frtoids[0]);
+  if (!couple) {
+    couple = find(l.frtoids[1]);
+    if (couple) parent = l.frtoids[1];
+  }
+  const std::vector<Absid>* ids = nullptr;
+  if (couple) {
+    ids = &couple->lineids;
+  } else if (auto* e = ed_.doc.registry.find(parent)) {
+    if (auto* b = dynamic_cast<Vemmo*>(e->obj.get())) ids = &b->lineids;
+  }
+  if (!ids) return out;
+  for (Absid s : *ids) {
+    if (s == l.absid) continue;
+    auto sl = find(s);
+    if (sl && sl->twoof == "oyako" && sl->frtoids.size() == 2 &&
+        (couple || sl->frtoids[0] == parent))
+      out.push_back(sl.get());
+  }
+  return out;
+}
+
+void Lines::refresh_kin(const Setsuzoku& l) {
+  if (l.twoof != "oyako" || l.frtoids.size() != 2) return;
+  for (Absid end : l.frtoids)
+    if (auto couple = find(end); couple && couple->has_rikon())
+      place_marks(*couple, couple->linecoords, true);
+  for (Setsuzoku* s : siblings_of(l))
+    if (s->has_yoshi()) place_marks(*s, s->linecoords, true);
+}
+
 void Lines::set_fill(Setsuzoku& l, const std::string& color) {
   if (!l.has_yoshi()) ed_.canvas->itemconfigure(l.lineid, {"-fill", color});
   for (long id : l.markids) ed_.canvas->itemconfigure(id, {"-fill", color});
@@ -235,21 +275,41 @@ void Lines::set_fill(Setsuzoku& l, const std::string& color) {
 
 void Lines::setcoords(Setsuzoku& l) {
   auto c = ed_.canvas->coords(l.lineid);
+  const bool moved = c.size() >= 4 && c != l.linecoords;
   if (c.size() >= 4) l.linecoords = c;
   if (!l.markids.empty() || l.has_rikon() || l.has_yoshi()) place_marks(l, l.linecoords, true);
+  if (moved) refresh_kin(l);
 }
 
 void Lines::place_marks(Setsuzoku& l, const Polyline& route, bool keep_items) {
   const std::vector<Polyline> shapes = mark_shapes(l, route);
   auto& c = *ed_.canvas;
-  if (keep_items && shapes.size() == l.markids.size()) {
-    // Moved in place: a mark under the pointer stays the item a drag goes on with.
-    for (size_t i = 0; i < shapes.size(); ++i)
+  if (keep_items && !shapes.empty() && !l.markids.empty()) {
+    // Moved in place, and only as many items made or taken away as the shapes need: a mark
+    // under the pointer stays the item a drag goes on with (a double line splits or joins as
+    // the route comes apart from a sibling's or meets it).
+    if (shapes.size() < l.markids.size()) {
+      const auto cur = c.find_withtag("current");
+      const long current = cur.empty() ? 0 : cur.front();
+      std::size_t surplus = l.markids.size() - shapes.size();
+      for (std::size_t i = l.markids.size(); i-- > 0 && surplus > 0;) {
+        if (l.markids[i] == current) continue;
+        c.remove(l.markids[i]);
+        l.markids.erase(l.markids.begin() + static_cast<std::ptrdiff_t>(i));
+        --surplus;
+      }
+    }
+    const std::size_t kept = l.markids.size();
+    for (std::size_t i = 0; i < kept; ++i)
       if (c.coords(l.markids[i]) != shapes[i]) c.set_coords(l.markids[i], shapes[i]);
+    make_marks(l, {shapes.begin() + static_cast<std::ptrdiff_t>(kept), shapes.end()},
+               l.has_yoshi() ? drawn_dash(l.dash_ptrn, l.line_width) : std::vector<int>{});
     return;
   }
   remove_marks(l);
-  make_marks(l, shapes, l.has_yoshi() ? l.dash_ptrn : std::vector<int>{});
+  // Dashed as redraw and line_iconfig dash them: a route change draws what Open draws.
+  make_marks(l, shapes,
+             l.has_yoshi() ? drawn_dash(l.dash_ptrn, l.line_width) : std::vector<int>{});
 }
 
 void Lines::make_marks(Setsuzoku& l, const std::vector<Polyline>& shapes,
@@ -280,6 +340,7 @@ void Lines::set_route(Absid aid, const Polyline& coords) {
   ed_.canvas->set_coords(l.lineid, coords);
   l.linecoords = coords;
   if (!l.markids.empty() || l.has_rikon() || l.has_yoshi()) place_marks(l, coords, false);
+  refresh_kin(l);
 }
 
 // ---- bindings ----
@@ -338,6 +399,7 @@ void Lines::linedrag(Setsuzoku& l, double x, double y) {
   l.evx = d.evx;
   l.evy = d.evy;
   ed_.canvas->set_coords(l.lineid, d.coords);
+  // The marks of the line's kin follow at the release, when its route is taken from the item.
   if (!l.markids.empty()) place_marks(l, d.coords, true);
   l.x = d.evx;
   l.y = d.evy;
@@ -434,6 +496,7 @@ void Lines::draw_line() {
     if (auto* m = dynamic_cast<Setsuzoku*>(&o)) m->addlineid(l->absid);
   }
   for (const LineTarget& e : {first, second}) l->frtoids.push_back(e.absid);
+  refresh_kin(*l);
   line_cancel();
   ed_.undolist.push({"ADD", "LINE", snapshot(*l)});
   ed_.set_modified();
@@ -552,6 +615,7 @@ std::vector<Value> Lines::delline_sub(Setsuzoku& l) {
   if (!ed_.undo_flg()) data.push_back(snapshot(l));
   ed_.canvas->remove(l.lineid);
   remove_marks(l);
+  refresh_kin(l);
   if (armed_ == l.absid) armed_.reset();
   return data;
 }
@@ -567,6 +631,7 @@ void Lines::restore_deleted_line(const Value& snap) {
     if (auto* b = dynamic_cast<Vemmo*>(&o)) b->addlineid(l->absid);
     if (auto* m = dynamic_cast<Setsuzoku*>(&o)) m->addlineid(l->absid);
   }
+  refresh_kin(*l);
 }
 
 void Lines::register_undo() {
@@ -583,6 +648,7 @@ void Lines::register_undo() {
     if (auto old = std::dynamic_pointer_cast<Setsuzoku>(entry.obj)) remove_marks(*old);
     entry.obj = restored;
     redraw(*restored);
+    refresh_kin(*restored);
   });
   u.on("MOV", "LINE", [this](const UndoRecord& r) {
     for (const auto& e : r.data.items())
@@ -598,6 +664,7 @@ void Lines::register_undo() {
   u.line_route_set = [this](Absid aid) {
     auto& l = ed_.doc.registry.insta<Setsuzoku>(aid);
     if (!l.markids.empty() || l.has_rikon() || l.has_yoshi()) place_marks(l, l.linecoords, false);
+    refresh_kin(l);
   };
 }
 

@@ -39,6 +39,16 @@ class Lines {
   // fits, otherwise made anew.
   void place_marks(Setsuzoku& l, const Polyline& route, bool keep_items);
   void remove_marks(Setsuzoku& l);
+  // The point lists of a line's mark items on a route, read with the routes of its kin: a
+  // marriage line's cross keeps clear of the lines hung from it, a double line shares with its
+  // siblings only a single line. None for a line without marks.
+  std::vector<Polyline> mark_shapes(const Setsuzoku& l, const Polyline& route);
+  // The other parent-child lines from the same parent: hung from the same marriage line, or
+  // drawn from the same box.
+  std::vector<Setsuzoku*> siblings_of(const Setsuzoku& l);
+  // Places anew the marks that read this parent-child line's route (its marriage line's cross,
+  // its siblings' double lines), after it was drawn, moved or taken away.
+  void refresh_kin(const Setsuzoku& l);
   // Makes the mark items of these shapes, above the line's item.
   void make_marks(Setsuzoku& l, const std::vector<Polyline>& shapes, const std::vector<int>& dash);
   // A snapshot with the route brought up to date from the canvas.

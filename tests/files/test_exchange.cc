@@ -92,6 +92,34 @@ LoadedDocument family_loaded() {
   return loads_document(dumps_document(family(), s));
 }
 
+Vemmo& box_in(std::vector<RegistryEntry>& e, Absid aid) {
+  for (auto& r : e)
+    if (r.absid == aid) return dynamic_cast<Vemmo&>(*r.obj);
+  throw std::out_of_range("no box " + std::to_string(aid));
+}
+
+Setsuzoku& line_in(std::vector<RegistryEntry>& e, Absid aid) {
+  for (auto& r : e)
+    if (r.absid == aid) return dynamic_cast<Setsuzoku&>(*r.obj);
+  throw std::out_of_range("no line " + std::to_string(aid));
+}
+
+// The family with a change, through a document file.
+LoadedDocument family_with(const std::function<void(std::vector<RegistryEntry>&)>& change) {
+  auto entries = family();
+  change(entries);
+  DocumentSettings s;
+  s.absidnow = 20;
+  return loads_document(dumps_document(entries, s));
+}
+
+// The record of a GEDCOM file that starts "0 XREF ", up to the next record.
+std::string record(const std::string& g, const std::string& xref) {
+  const std::size_t p = g.find("\r\n0 " + xref + " ");
+  if (p == std::string::npos) return "";
+  return g.substr(p + 2, g.find("\r\n0 ", p + 2) - p);
+}
+
 // A python3 that has the module, or "" (the test then fails with the reason).
 std::string python_with(const std::string& module, const TempDir& dir) {
   for (std::string py : {"python3", "/usr/bin/python3"}) {
@@ -332,7 +360,8 @@ TEST(GedcomTest, TheFileNamesPersonsFamiliesAndChildren) {
   const std::string g = gedcom(family_loaded());
   for (const char* want : {
            "0 HEAD\r\n", "1 CHAR UTF-8\r\n", "2 VERS 5.5.1\r\n",
-           "0 @I1@ INDI\r\n1 NAME /山田/ 太郎\r\n1 SEX U\r\n1 BIRT\r\n2 DATE 4 MAR 1950\r\n"
+           // 被相続人 tells no sex; the 妻 beside him does.
+           "0 @I1@ INDI\r\n1 NAME /山田/ 太郎\r\n1 SEX M\r\n1 BIRT\r\n2 DATE 4 MAR 1950\r\n"
            "1 DEAT\r\n2 DATE 2 JAN 2023\r\n1 RESI\r\n2 ADDR 東京都千代田区\r\n3 CONT 千代田1-1\r\n",
            "0 @I2@ INDI\r\n1 NAME /山田/ 花子\r\n1 SEX F\r\n",
            "0 @I4@ INDI\r\n1 NAME /山田/ 一郎\r\n1 SEX M\r\n",
@@ -377,6 +406,212 @@ TEST(GedcomTest, GrampsImportsEveryPersonFamilyAndChild) {
   EXPECT_NE(x.out.find("<surname>山田</surname>"), std::string::npos);
   EXPECT_NE(x.out.find("<dateval val=\"1950-03-04\"/>"), std::string::npos);
   EXPECT_NE(x.out.find("<dateval val=\"1977-02-03\"/>"), std::string::npos);
+}
+
+// Each rule of the writer, seen in the record it shapes. Every file also keeps the format's
+// limits: no line over 255 characters, and every "@" of a value doubled, no pair cut by CONC.
+TEST(GedcomTest, EachRuleShowsInItsRecord) {
+  using Entries = std::vector<RegistryEntry>;
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Entries&)> change;
+    const char* xref;
+    std::vector<std::string> has, lacks;
+  };
+  const Case cases[] = {
+      {"as drawn", [](Entries&) {}, "@I1@",
+       {"1 NAME /山田/ 太郎\r\n1 SEX M\r\n1 BIRT\r\n2 DATE 4 MAR 1950\r\n",
+        "1 RESI\r\n2 ADDR 東京都千代田区\r\n3 CONT 千代田1-1\r\n", "1 NOTE 続柄: 被相続人\r\n",
+        "1 FAMS @F3@\r\n"},
+       {"FAMC"}},
+      {"full-width blank", [](Entries&) {}, "@I2@", {"1 NAME /山田/ 花子\r\n1 SEX F\r\n"}, {}},
+      {"second row of the name", [](Entries&) {}, "@I4@",
+       {"1 SEX M\r\n", "1 NOTE （申出人）\r\n", "1 FAMC @F3@\r\n1 FAMS @F4P@\r\n"}, {"PEDI"}},
+      {"year only", [](Entries&) {}, "@I7@", {"2 DATE 1989\r\n", "1 FAMC @F4P@\r\n"}, {"PEDI"}},
+      {"month and year", [](Entries& e) { box_in(e, 7).birth = "昭和25年3月"; }, "@I7@",
+       {"2 DATE MAR 1950\r\n"}, {}},
+      {"as drawn", [](Entries&) {}, "@F3@",
+       {"0 @F3@ FAM\r\n1 HUSB @I1@\r\n1 WIFE @I2@\r\n1 CHIL @I4@\r\n1 CHIL @I5@\r\n"}, {"DIV"}},
+      {"a parent alone", [](Entries&) {}, "@F4P@", {"0 @F4P@ FAM\r\n1 HUSB @I4@\r\n1 CHIL @I7@\r\n"}, {}},
+      {"a mother alone", [](Entries& e) { box_in(e, 4).zoku = "長女"; }, "@F4P@",
+       {"1 WIFE @I4@\r\n1 CHIL @I7@\r\n"}, {"HUSB"}},
+      // Marks of the lines.
+      {"divorced", [](Entries& e) { line_in(e, 3).rikon = 1; }, "@F3@",
+       {"1 CHIL @I5@\r\n1 DIV Y\r\n"}, {}},
+      {"adopted from the couple", [](Entries& e) { line_in(e, 8).yoshi = 1; }, "@I5@",
+       {"1 FAMC @F3@\r\n2 PEDI adopted\r\n"}, {}},
+      {"sibling of the adopted", [](Entries& e) { line_in(e, 8).yoshi = 1; }, "@I4@", {},
+       {"PEDI"}},
+      {"adopted by a parent alone", [](Entries& e) { line_in(e, 9).yoshi = 1; }, "@I7@",
+       {"1 FAMC @F4P@\r\n2 PEDI adopted\r\n"}, {}},
+      // Sexes and roles.
+      {"the husband tells", [](Entries& e) {
+         box_in(e, 1).zoku = "夫";
+         box_in(e, 2).zoku = "被相続人";
+       }, "@I2@", {"1 SEX F\r\n"}, {}},
+      {"drawn from the wife, she tells",
+       [](Entries& e) { line_in(e, 3).frtoids = {2, 1}; }, "@F3@",
+       {"1 HUSB @I1@\r\n1 WIFE @I2@\r\n"}, {}},
+      {"drawn from the wife, he tells",
+       [](Entries& e) {
+         line_in(e, 3).frtoids = {2, 1};
+         box_in(e, 1).zoku = "夫";
+         box_in(e, 2).zoku = "被相続人";
+       },
+       "@F3@", {"1 HUSB @I1@\r\n1 WIFE @I2@\r\n"}, {}},
+      {"neither tells: as drawn",
+       [](Entries& e) {
+         line_in(e, 3).frtoids = {2, 1};
+         box_in(e, 2).zoku = "相続人";
+       },
+       "@F3@", {"1 HUSB @I2@\r\n1 WIFE @I1@\r\n"}, {}},
+      {"neither tells: no sex",
+       [](Entries& e) { box_in(e, 2).zoku = "相続人"; }, "@I1@", {"1 SEX U\r\n"}, {}},
+      // A second marriage, to a husband: spouses of both sexes tell nothing.
+      {"spouses of both sexes",
+       [](Entries& e) {
+         auto l = std::make_shared<Setsuzoku>(line_in(e, 3));
+         l->absid = 10;
+         l->lineid = 110;
+         l->frtoids = {1, 7};
+         l->lineids = {};
+         box_in(e, 7).zoku = "後夫";
+         box_in(e, 1).lineids.push_back(10);
+         box_in(e, 7).lineids.push_back(10);
+         e.push_back({l, 110, 10});
+       },
+       "@I1@", {"1 SEX U\r\n", "1 FAMS @F3@\r\n1 FAMS @F10@\r\n"}, {}},
+      // A second marriage, to a 孫 who tells nothing: the sex the first wife tells holds there.
+      {"a sex told by another marriage",
+       [](Entries& e) {
+         auto l = std::make_shared<Setsuzoku>(line_in(e, 3));
+         l->absid = 10;
+         l->lineid = 110;
+         l->frtoids = {7, 1};
+         l->lineids = {};
+         box_in(e, 1).lineids.push_back(10);
+         box_in(e, 7).lineids.push_back(10);
+         e.push_back({l, 110, 10});
+       },
+       "@F10@", {"1 HUSB @I1@\r\n1 WIFE @I7@\r\n"}, {}},
+      {"relation after の", [](Entries& e) { box_in(e, 7).zoku = "妻の父"; }, "@I7@",
+       {"1 SEX M\r\n"}, {}},
+      {"brackets say nothing", [](Entries& e) { box_in(e, 7).zoku = "孫（長男の娘）"; }, "@I7@",
+       {"1 SEX U\r\n"}, {}},
+      // Names and texts.
+      {"slash in the name", [](Entries& e) { box_in(e, 1).name = "山/田 太/郎"; }, "@I1@",
+       {"1 NAME /山／田/ 太／郎\r\n"}, {}},
+      {"slash, no blank", [](Entries& e) { box_in(e, 1).name = "太/郎"; }, "@I1@",
+       {"1 NAME 太／郎\r\n"}, {}},
+      {"tab as the blank", [](Entries& e) { box_in(e, 1).name = "山田\t太郎"; }, "@I1@",
+       {"1 NAME /山田/ 太郎\r\n"}, {}},
+      {"long name", [&](Entries& e) { box_in(e, 1).name = "山田 " + repeat("郎", 100); }, "@I1@",
+       {"1 NAME /山田/ " + repeat("郎", 57) + "\r\n2 CONC " + repeat("郎", 43) + "\r\n1 SEX"}, {}},
+      // The cut falls where a pair would part: one byte earlier.
+      {"pairs of @", [&](Entries& e) { box_in(e, 1).name = "x" + repeat("@", 100); }, "@I1@",
+       {"1 NAME x" + repeat("@", 178) + "\r\n2 CONC " + repeat("@", 22) + "\r\n"}, {}},
+      {"blank at the cut", [&](Entries& e) { box_in(e, 1).addr = repeat("a", 179) + " " + repeat("b", 9); },
+       "@I1@", {"2 ADDR " + repeat("a", 178) + "\r\n3 CONC a bbbbbbbbb\r\n"}, {}},
+      {"long date phrase", [&](Entries& e) { box_in(e, 1).birth = repeat("不明", 40); }, "@I1@",
+       {"1 BIRT\r\n2 DATE (" + repeat("不明", 29) + "不\r\n3 CONC " + repeat("明不", 10) +
+        "明)\r\n1 DEAT"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + c.xref);
+    const std::string g = gedcom(family_with(c.change));
+    const std::string r = record(g, c.xref);
+    ASSERT_FALSE(r.empty()) << g;
+    for (const auto& h : c.has) EXPECT_NE(r.find(h), std::string::npos) << h << "\n" << r;
+    for (const auto& l : c.lacks) EXPECT_EQ(r.find(l), std::string::npos) << l << "\n" << r;
+    for (std::size_t p = 0; p < g.size();) {
+      const std::size_t e = g.find("\r\n", p);
+      const std::string ln = g.substr(p, e - p);
+      EXPECT_LE(ln.size(), 255u) << ln;
+      // Past the level and tag: each run of "@" in a value is made of whole pairs.
+      std::size_t v = ln.find(' ', ln.find(' ') + 1);
+      if (ln.find(" @") == 1 || ln.starts_with("1 FAM") || ln.starts_with("1 HUSB") ||
+          ln.starts_with("1 WIFE") || ln.starts_with("1 CHIL") || ln.starts_with("1 SUBM"))
+        v = std::string::npos;
+      for (std::size_t k = v; k < ln.size();) {
+        std::size_t run = 0;
+        while (k + run < ln.size() && ln[k + run] == '@') ++run;
+        EXPECT_EQ(run % 2, 0u) << ln;
+        k += run + 1;
+      }
+      p = e + 2;
+    }
+  }
+}
+
+// Gramps reads the marks and the long or awkward texts as written: the divorce, the adopted
+// child, a name and a date phrase cut by CONC, a "/" and an "@" in names.
+TEST(GedcomTest, GrampsReadsTheMarksAndWholeNames) {
+  TempDir dir;
+  if (run({"gramps", "--version"}, dir).status != 0)
+    FAIL() << "Gramps is needed (scripts/install-deps.sh --test installs it)";
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string long_given = repeat("郎", 100), phrase = repeat("不明", 40);
+  write_all(dir / "family.ged", gedcom(family_with([&](std::vector<RegistryEntry>& e) {
+              line_in(e, 3).rikon = 1;
+              line_in(e, 8).yoshi = 1;
+              box_in(e, 1).name = "山田 " + long_given;
+              box_in(e, 4).name = "山/田 一郎";
+              box_in(e, 7).name = "山田 次@郎";
+              box_in(e, 5).birth = phrase;
+            })));
+  fs::create_directory(dir / "home");
+  auto r = run({"env", "-u", "DISPLAY", "HOME=" + (dir / "home"), "timeout", "300", "gramps", "-y",
+                "-i", dir / "family.ged", "-e", dir / "out.gramps"},
+               dir);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE((r.out + r.err).find("No errors detected"), std::string::npos) << r.out << r.err;
+  auto x = run({"sh", "-c", "gzip -dc \"$1\"", "sh", dir / "out.gramps"}, dir);
+  ASSERT_EQ(x.status, 0);
+  for (const std::string want : {std::string("<type>Divorce</type>"),
+                                 std::string("mrel=\"Adopted\" frel=\"Adopted\""),
+                                 "<first>" + long_given + "</first>",
+                                 std::string("<surname>山／田</surname>"),
+                                 std::string("<first>次@郎</first>"),
+                                 "<datestr val=\"(" + phrase + ")\"/>"})
+    EXPECT_NE(x.out.find(want), std::string::npos) << want << "\n" << x.out;
+}
+
+// A cell that a spreadsheet program would take for a formula is written with an apostrophe
+// before it; other cells as they are.
+TEST(CsvTest, FormulaCellsAreKeptAsText) {
+  TempDir dir;
+  const std::string csv = persons_csv(family_with([](std::vector<RegistryEntry>& e) {
+    box_in(e, 1).zoku = "=1+2";
+    box_in(e, 1).name = "+81 山田";
+    box_in(e, 1).birth = "-";
+    box_in(e, 1).addr = "@SUM(A1)";
+    box_in(e, 2).name = "\t花子";
+    box_in(e, 2).addr = "\r東京";
+    box_in(e, 4).name = "＝一郎";  // full-width: no formula
+    box_in(e, 4).addr = "東京=1";
+  }));
+  write_all(dir / "p.csv", csv);
+  const std::string script =
+      "import csv, sys\n"
+      "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+      "    for row in list(csv.reader(f))[1:4]:\n"
+      "        print(repr(row[:5]))\n";
+  auto r = run({"python3", "-c", script, dir / "p.csv"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "[\"'=1+2\", \"'+81 山田\", \"'-\", '令和5年1月2日死亡', \"'@SUM(A1)\"]\n"
+            "['妻', \"'\\t花子\", '1952/6/7', '', \"'\\r東京\"]\n"
+            "['長男', '＝一郎', 'S50.1.1', '', '東京=1']\n");
 }
 
 // The commands as a user runs them: the round trip through files, and a refused file that

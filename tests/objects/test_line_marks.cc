@@ -45,6 +45,49 @@ TEST(RikonStrokes, CrossTheMiddleOfTheLongestHorizontalSegment) {
   EXPECT_FALSE(rikon_strokes({}));
 }
 
+struct ClearCase {
+  const char* name;
+  Polyline route;
+  std::vector<Polyline> hung;
+  Polyline stroke1, stroke2;
+};
+
+TEST(RikonStrokes, KeepClearOfEveryHungLine) {
+  const ClearCase cases[] = {
+      // Neighbours with a child hung from the middle: the cross takes the first half, at most
+      // half as wide as it.
+      {"hung from the middle",
+       {330, 340, 270, 340},
+       {{300, 340, 300, 470, 230, 470, 230, 510}},
+       {307.5, 332.5, 322.5, 347.5},
+       {307.5, 347.5, 322.5, 332.5}},
+      // Over one box, the hung line starting near the upper run's right end.
+      {"hung near an end",
+       {470, 310, 450, 310, 450, 250, 290, 250, 290, 310, 270, 310},
+       {{440, 250, 440, 470, 510, 470, 510, 510}},
+       {353, 238, 377, 262},
+       {353, 262, 377, 238}},
+      // A line that crosses the segment counts as one hung from it.
+      {"crossing", {0, 0, 100, 0}, {{60, -50, 60, 50}}, {18, -12, 42, 12}, {18, 12, 42, -12}},
+      // Running beside it within the cross's reach.
+      {"beside", {0, 0, 100, 0}, {{20, 5, 50, 5}}, {63, -12, 87, 12}, {63, 12, 87, -12}},
+      {"out of reach", {0, 0, 100, 0}, {{20, 30, 50, 30}}, {38, -12, 62, 12}, {38, 12, 62, -12}},
+      // The only horizontal run is covered: an upright one serves.
+      {"horizontal run covered",
+       {0, 0, 0, 100, 40, 100},
+       {{-10, 105, 50, 105}},
+       {-12, 38, 12, 62},
+       {-12, 62, 12, 38}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = rikon_strokes(c.route, c.hung);
+    ASSERT_TRUE(s);
+    EXPECT_EQ((*s)[0], c.stroke1);
+    EXPECT_EQ((*s)[1], c.stroke2);
+  }
+}
+
 struct DoubleCase {
   const char* name;
   Polyline route;
@@ -81,6 +124,53 @@ TEST(DoubleLine, FollowsEveryCornerAtTheSameDistance) {
     auto d = double_line(c.route);
     EXPECT_EQ(d[0], c.left);
     EXPECT_EQ(d[1], c.right);
+  }
+}
+
+struct SiblingCase {
+  const char* name;
+  Polyline route;
+  std::vector<Polyline> siblings;
+  std::vector<Polyline> own, shared;
+};
+
+TEST(YoshiShapes, TheDoubleLineRunsOnlyOnTheChildsOwnPart) {
+  const SiblingCase cases[] = {
+      {"alone", {300, 340, 300, 470, 370, 470, 370, 510}, {}, {{300, 340, 300, 470, 370, 470, 370, 510}}, {}},
+      // Children on either side share the stem.
+      {"stem",
+       {300, 340, 300, 470, 370, 470, 370, 510},
+       {{300, 340, 300, 470, 230, 470, 230, 510}},
+       {{300, 470, 370, 470, 370, 510}},
+       {{300, 340, 300, 470}}},
+      // On the same side they share the stem and the bar up to the nearer child.
+      {"stem and bar",
+       {300, 340, 300, 470, 510, 470, 510, 510},
+       {{300, 340, 300, 470, 370, 470, 370, 510}},
+       {{370, 470, 510, 470, 510, 510}},
+       {{300, 340, 300, 470, 370, 470}}},
+      {"sibling drawn the other way",
+       {300, 340, 300, 470, 510, 470, 510, 510},
+       {{370, 510, 370, 470, 300, 470, 300, 340}},
+       {{370, 470, 510, 470, 510, 510}},
+       {{300, 340, 300, 470, 370, 470}}},
+      // Two siblings, and a stretch in the middle only.
+      {"middle",
+       {0, 0, 100, 0},
+       {{30, 0, 45, 0}, {40, 0, 60, 0, 60, 50}},
+       {{0, 0, 30, 0}, {60, 0, 100, 0}},
+       {{30, 0, 60, 0}}},
+      {"parallel, apart", {0, 0, 100, 0}, {{0, 1, 100, 1}}, {{0, 0, 100, 0}}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Polyline> want;
+    for (const Polyline& o : c.own) {
+      const auto d = double_line(o);
+      want.insert(want.end(), d.begin(), d.end());
+    }
+    want.insert(want.end(), c.shared.begin(), c.shared.end());
+    EXPECT_EQ(yoshi_shapes(c.route, c.siblings), want);
   }
 }
 

@@ -1,4 +1,6 @@
 // Connection lines driven through the running editor: picks, re-routing, deletion, style, undo.
+#include <set>
+
 #include "edit/undo.h"
 #include "objects/box_ui.h"
 #include "edit/move_dlg.h"
@@ -708,15 +710,39 @@ class LineMarkTest : public LineTest {
   }
   std::shared_ptr<Setsuzoku> line(Absid aid) { return ed().feature<Lines>()->find(aid); }
 
+  // Where the pure geometry puts a line's marks on the routes as the canvas holds them: a cross
+  // clear of the lines hung from it, a double line beside its siblings' lines.
+  std::vector<Coords> geometry_marks(Absid aid) {
+    auto l = line(aid);
+    if (l->has_rikon()) {
+      std::vector<Polyline> hung;
+      for (Absid h : l->lineids) hung.push_back(route(*line(h)));
+      const auto r = rikon_strokes(route(*l), hung);
+      return r ? std::vector<Coords>{(*r)[0], (*r)[1]} : std::vector<Coords>{};
+    }
+    if (l->has_yoshi()) {
+      std::vector<Polyline> siblings;
+      for (const Setsuzoku* s : ed().feature<Lines>()->siblings_of(*l))
+        siblings.push_back(route(*s));
+      return yoshi_shapes(route(*l), siblings);
+    }
+    return {};
+  }
+
   // The marks stand where the pure geometry puts them on the line's current route.
   void expect_marks_follow(Absid rikon_line, Absid yoshi_line) {
-    const auto r = rikon_strokes(route(*line(rikon_line)));
-    ASSERT_TRUE(r);
-    EXPECT_EQ(marks(rikon_line), (std::vector<Coords>{(*r)[0], (*r)[1]}));
-    const auto d = double_line(route(*line(yoshi_line)));
-    EXPECT_EQ(marks(yoshi_line), (std::vector<Coords>{d[0], d[1]}));
+    EXPECT_EQ(marks(rikon_line), geometry_marks(rikon_line));
+    EXPECT_EQ(marks(yoshi_line), geometry_marks(yoshi_line));
     EXPECT_EQ(line(rikon_line)->markids.size(), 2u);
     EXPECT_EQ(line(yoshi_line)->markids.size(), 2u);
+  }
+
+  // Saves the document and opens it again: the lines' drawing as Open makes it.
+  std::vector<std::string> drawing_after_open() {
+    TempDir dir{"vemmo_marks"};
+    EXPECT_TRUE(ed().feature<DocFiles>()->saveto(dir / "open.sav"));
+    ed().feature<DocFiles>()->open_file(dir / "open.sav");
+    return drawing();
   }
 
   // Every item of the lines as drawn: kind, points, tags and looks, in a stable order.
@@ -750,8 +776,9 @@ TEST_F(LineMarkTest, ARealRightClickTogglesEachMarkAndUndoTakesItBack) {
   // The marriage line (330, 340) -> (270, 340), beside its middle.
   EXPECT_EQ(real_toggle(285, 340), (std::pair<std::string, bool>{"離婚の印", false}));
   EXPECT_EQ(f.m->rikon, std::optional<int>(1));
+  // The right half: the child's line leaves the middle.
   EXPECT_EQ(marks(f.m->absid),
-            (std::vector<Coords>{{288, 328, 312, 352}, {288, 352, 312, 328}}));
+            (std::vector<Coords>{{307.5, 332.5, 322.5, 347.5}, {307.5, 347.5, 322.5, 332.5}}));
   for (long id : canvas().find_withtag(mtag)) {
     EXPECT_EQ(canvas().gettags(id), (std::vector<std::string>{"vemmo", "line", mtag}));
     EXPECT_EQ(fill(id), "black");
@@ -834,11 +861,11 @@ TEST_F(LineMarkTest, MarksFollowTheirLinesAndComeBackFromTheFile) {
        },
        1},
       // The wife one column further: the marriage line goes over the empty cell and the cross
-      // stands in the middle of its upper run.
+      // stands on its upper run, left of the child's line, which leaves it at 440.
       {"wife dragged",
        [&] {
          drag({{340, 290}, {480, 290}});
-         EXPECT_EQ(marks(m), (std::vector<Coords>{{358, 238, 382, 262}, {358, 262, 382, 238}}));
+         EXPECT_EQ(marks(m), (std::vector<Coords>{{353, 238, 377, 262}, {353, 262, 377, 238}}));
        },
        1},
       // The double line follows a segment of its own line as it is dragged.
@@ -902,9 +929,9 @@ TEST_F(LineMarkTest, MarksTakeTheLinesLooksAndAppearInTheSvg) {
   ASSERT_EQ(svg.svgout(dir / "marks.svg"), dir / "marks.svg");
   const std::string out = read_all(dir / "marks.svg");
   for (const char* element : {
-           "<line x1=\"288.0\" y1=\"328.0\" x2=\"312.0\" y2=\"352.0\" stroke=\"#000\" "
+           "<line x1=\"307.5\" y1=\"332.5\" x2=\"322.5\" y2=\"347.5\" stroke=\"#000\" "
            "fill=\"none\" stroke-width=\"2.0\"/>",
-           "<line x1=\"288.0\" y1=\"352.0\" x2=\"312.0\" y2=\"328.0\" stroke=\"#000\" "
+           "<line x1=\"307.5\" y1=\"347.5\" x2=\"322.5\" y2=\"332.5\" stroke=\"#000\" "
            "fill=\"none\" stroke-width=\"2.0\"/>",
            "<polyline points=\"301.5,340.0 301.5,471.5 231.5,471.5 231.5,510.0\" stroke=\"#000\" "
            "fill=\"none\" stroke-dasharray=\"4,2\" stroke-dashoffset=\"0\" "
@@ -920,6 +947,168 @@ TEST_F(LineMarkTest, MarksTakeTheLinesLooksAndAppearInTheSvg) {
             std::string::npos);
   // The sheet is drawn again with its marks.
   expect_marks_follow(f.m->absid, f.l1->absid);
+}
+
+// Two children hang from the couple in columns 2 and 3: their lines share the stem from
+// (300, 340) and the bar at 470 as far as column 2. Only the adopted child's own part is double.
+TEST_F(LineMarkTest, TheDoubleLineLeavesWhatASiblingSharesSingle) {
+  start();
+  auto h = place(1, 1), w = place(2, 1), c1 = place(2, 2), c2 = place(3, 2);
+  join(*h, *w, "fuhu");
+  const Absid l1 = hang(285, 340, *c1)->absid, l2 = hang(285, 340, *c2)->absid;
+  EXPECT_EQ(route(*line(l2)), (Coords{300, 340, 300, 470, 510, 470, 510, 510}));
+  // On the adopted child's own drop.
+  EXPECT_EQ(real_toggle(510, 495), (std::pair<std::string, bool>{"養子縁組（二重線）", false}));
+  const auto own = double_line({370, 470, 510, 470, 510, 510});
+  EXPECT_EQ(marks(l2), (std::vector<Coords>{own[0], own[1], {300, 340, 300, 470, 370, 470}}));
+  EXPECT_EQ(fill(line(l2)->lineid), "");
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<Coords> l2_marks;  // none: as the geometry puts them
+  };
+  const auto whole = double_line({300, 340, 300, 470, 510, 470, 510, 510});
+  const Step steps[] = {
+      {"sibling deleted",
+       [&] {
+         ed().cur_insta = line(l1);
+         ed().ops.at("linedelete")();
+       },
+       {whole[0], whole[1]}},
+      // The sibling is adopted too: the part they share stays single on both.
+      {"sibling adopted", [&] { toggle(line(l1)); }, {}},
+      // The sibling moves to the other side: only the stem is shared.
+      {"sibling's child moved left",
+       [&] { drag({{340, 520}, {200, 520}}); },
+       {double_line({300, 470, 510, 470, 510, 510})[0],
+        double_line({300, 470, 510, 470, 510, 510})[1], {300, 340, 300, 470}}},
+      // Its own line dragged down: the sibling's bar no longer runs along it.
+      {"own bar dragged",
+       [&] {
+         settle();
+         press(450, 470);
+         motion(450, 481);
+         release(450, 481);
+         update();
+       },
+       {}},
+  };
+  const std::vector<Coords> start_marks = marks(l2);
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.what);
+    st.act();
+    EXPECT_EQ(marks(l2), geometry_marks(l2));
+    if (!st.l2_marks.empty()) EXPECT_EQ(marks(l2), st.l2_marks);
+    if (line(l1) && line(l1)->has_yoshi()) EXPECT_EQ(marks(l1), geometry_marks(l1));
+    ed().feature<Undo>()->undo();
+    EXPECT_EQ(marks(l2), start_marks);
+  }
+  const std::vector<std::string> before = drawing();
+  EXPECT_EQ(drawing_after_open(), before);
+}
+
+// Lines drawn from one parent's box share its stub and bar the same way; the line from that
+// parent's own parent into its box is no sibling of them.
+TEST_F(LineMarkTest, LinesFromOneBoxShareTheirStubSingle) {
+  start();
+  auto g = place(1, 0), p = place(1, 1), a = place(2, 2), b = place(3, 2);
+  join(*g, *p, "oyako");
+  const Absid la = join(*p, *a, "oyako")->absid, lb = join(*p, *b, "oyako")->absid;
+  EXPECT_EQ(route(*line(lb)), (Coords{250, 430, 250, 450, 490, 450, 490, 510}));
+  toggle(line(lb));
+  const auto own = double_line({350, 450, 490, 450, 490, 510});
+  EXPECT_EQ(marks(lb), (std::vector<Coords>{own[0], own[1], {250, 430, 250, 450, 350, 450}}));
+  ed().cur_insta = line(la);
+  ed().ops.at("linedelete")();
+  const auto whole = double_line({250, 430, 250, 450, 490, 450, 490, 510});
+  EXPECT_EQ(marks(lb), (std::vector<Coords>{whole[0], whole[1]}));
+  ed().feature<Undo>()->undo();
+  EXPECT_EQ(marks(lb), (std::vector<Coords>{own[0], own[1], {250, 430, 250, 450, 350, 450}}));
+}
+
+// Wherever the couple's children hang from it, no line hung from the marriage line, nor its
+// marks, meets the cross on the canvas.
+TEST_F(LineMarkTest, TheDivorceCrossKeepsClearOfEveryHungLine) {
+  start();
+  auto f = family();
+  EXPECT_EQ(real_toggle(280, 340), (std::pair<std::string, bool>{"離婚の印", false}));
+  toggle(f.l2);
+  auto clear = [&] {
+    const Coords box = canvas().bbox_items(line(f.m->absid)->markids);
+    ASSERT_EQ(box.size(), 4u);
+    std::set<long> hung;
+    for (Absid h : line(f.m->absid)->lineids) {
+      hung.insert(line(h)->lineid);
+      hung.insert(line(h)->markids.begin(), line(h)->markids.end());
+    }
+    for (long id : canvas().find_overlapping(box[0], box[1], box[2], box[3]))
+      EXPECT_FALSE(hung.count(id)) << "item " << id << " under the cross " << box[0] << ","
+                                   << box[1] << " " << box[2] << "," << box[3];
+    EXPECT_EQ(marks(f.m->absid), geometry_marks(f.m->absid));
+  };
+  clear();
+  const std::function<void()> layouts[] = {
+      [&] { drag({{340, 290}, {480, 290}}); },  // the wife a column further
+      [&] { drag({{340, 520}, {480, 520}}); },  // a child a column further
+      [&] { drag({{210, 290}, {60, 290}}); },   // the husband a column back
+      // The adopted child's stem dragged right by the real pointer: its start moves along the
+      // marriage line.
+      [&] {
+        LineTest::settle();
+        const auto p = screen_point(300, 400), q = screen_point(320, 400);
+        xdo({"mousemove", std::to_string(p.first), std::to_string(p.second), "mousedown", "1",
+             "mousemove", std::to_string(q.first), std::to_string(q.second), "mouseup", "1"});
+        EditorTest::settle(50);
+        EXPECT_EQ(route(*line(f.l2->absid)), (Coords{320, 340, 320, 470, 370, 470, 370, 510}));
+      },
+  };
+  for (const auto& act : layouts) {
+    act();
+    clear();
+    ed().feature<Undo>()->undo();
+    clear();
+  }
+}
+
+// The cross is drawn solid when its marriage line is given a dash, the same as Open draws it.
+TEST_F(LineMarkTest, TheCrossStaysSolidUnderADashedLine) {
+  start();
+  auto f = family(false);
+  toggle(f.m);
+  style_through_menu(280, 340, [&](const std::string& top) {
+    set_entry(top + Setsuzoku_Style_dialog::dash_field, "4,2");
+    tk().call({top + Setsuzoku_Style_dialog::ok_button, "invoke"});
+  });
+  EXPECT_EQ(canvas().itemcget(f.m->lineid, "-dash"), "4 2");
+  for (long id : line(f.m->absid)->markids) EXPECT_EQ(canvas().itemcget(id, "-dash"), "");
+  const std::vector<std::string> before = drawing();
+  EXPECT_EQ(drawing_after_open(), before);
+}
+
+// A route change makes the marks anew: they are dashed as Open dashes them, also where a wide
+// line's pattern is drawn longer than stored.
+TEST_F(LineMarkTest, MarksAfterARouteChangeAreTheMarksOpenDraws) {
+  start();
+  auto f = family(false);
+  toggle(f.m);
+  toggle(f.l1);
+  for (auto [x, y] : {std::pair{280.0, 340.0}, std::pair{300.0, 420.0}})
+    style_through_menu(x, y, [&](const std::string& top) {
+      set_entry(top + Setsuzoku_Style_dialog::width_field, "30");
+      set_entry(top + Setsuzoku_Style_dialog::dash_field, "1,1");
+      tk().call({top + Setsuzoku_Style_dialog::ok_button, "invoke"});
+    });
+  const std::function<void()> changes[] = {
+      [&] { drag({{210, 520}, {60, 520}}); },   // the child a column back
+      [&] { drag({{340, 290}, {480, 290}}); },  // the wife a column further
+  };
+  for (const auto& change : changes) {
+    change();
+    for (long id : line(f.l1->absid)->markids) EXPECT_EQ(canvas().itemcget(id, "-dash"), "3 3");
+    const std::vector<std::string> before = drawing();
+    EXPECT_EQ(drawing_after_open(), before);
+  }
 }
 
 }  // namespace

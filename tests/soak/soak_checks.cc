@@ -404,13 +404,31 @@ std::vector<std::string> SoakTest::check_invariants() {
       if (!same_coords(drawn, l->linecoords))
         bad.push_back(who + " linecoords " + coords_text(l->linecoords) +
                       "differ from the canvas " + coords_text(drawn));
-      // Its marks stand on its route as drawn.
+      // Its marks stand on its route as drawn, beside the routes of its kin: a cross clear of
+      // the lines hung from it, a double line apart from what its siblings share with it.
+      auto drawn_route = [&](Absid k) {
+        auto* kl = line(k);
+        return kl ? c.coords(std::to_string(kl->lineid)) : std::vector<double>{};
+      };
       std::vector<std::vector<double>> want_marks;
-      if (auto r = l->has_rikon() ? rikon_strokes(drawn) : std::nullopt) {
-        want_marks.assign(r->begin(), r->end());
-      } else if (l->has_yoshi()) {
-        auto d = double_line(drawn);
-        want_marks.assign(d.begin(), d.end());
+      if (l->has_rikon()) {
+        std::vector<Polyline> hung;
+        for (Absid h : l->lineids) hung.push_back(drawn_route(h));
+        if (auto r = rikon_strokes(drawn, hung)) want_marks.assign(r->begin(), r->end());
+      } else if (l->has_yoshi() && l->frtoids.size() == 2) {
+        // The parent end: a marriage line at either end, else the box picked first.
+        const Absid parent = line(l->frtoids[1]) ? l->frtoids[1] : l->frtoids[0];
+        const std::vector<Absid>* from = nullptr;
+        if (auto* m = line(parent)) from = &m->lineids;
+        if (auto* b = box(parent)) from = &b->lineids;
+        std::vector<Polyline> siblings;
+        for (Absid s : from ? *from : std::vector<Absid>{}) {
+          auto* sl = line(s);
+          if (s != a && sl && sl->twoof == "oyako" && sl->frtoids.size() == 2 &&
+              (line(parent) || sl->frtoids[0] == parent))
+            siblings.push_back(drawn_route(s));
+        }
+        want_marks = yoshi_shapes(drawn, siblings);
       }
       std::vector<std::vector<double>> marks;
       for (long id : l->markids) marks.push_back(c.coords(std::to_string(id)));
