@@ -824,8 +824,9 @@ TEST_F(LineMarkTest, TheObjectOfAPostedMenuIsMarkedUntilTheMenuCloses) {
   ASSERT_TRUE(picked);
   EXPECT_EQ(mark_coords(), std::vector<Coords>{route(*picked)});
   // Beneath the line it marks, so the line itself still shows.
-  const long halo = canvas().find_withtag(Editor::popup_mark_tag).front();
-  EXPECT_EQ(canvas().find_below(picked->lineid), halo);
+  const auto halo = canvas().find_withtag(Editor::popup_mark_tag);
+  ASSERT_FALSE(halo.empty());
+  EXPECT_EQ(canvas().find_below(picked->lineid), halo.front());
   close_menus();
   update();
   EXPECT_TRUE(mark_coords().empty());

@@ -192,6 +192,7 @@ TEST_F(ZoomTest, AfterADragARowAndAnUndoTheSheetShowsTheStoredPlacesZoomed) {
   press(x, y);
   motion(x + xttl, y);
   release(x + xttl, y);
+  ASSERT_FALSE(ed().undolist.empty());
   ASSERT_EQ(ed().undolist.top().op, "MOV");
   check("after the drag");
   ed().rc_coord = ymargin + yttl * 0 - yspace / 2.0;
