@@ -186,12 +186,12 @@ TEST_F(ZoomTest, AfterADragARowAndAnUndoTheSheetShowsTheStoredPlacesZoomed) {
     }
   };
   check("opened");
-  // A drag of the first box one cell to the right.
+  // A drag of the first box by its empty corner one cell down, its line following.
   const Vemmo& b = first_box();
-  const double x = b.kukei[0] + 30, y = b.kukei[1] + 30;
+  const double x = b.kukei[0] + 10, y = b.kukei[1] + 10;
   press(x, y);
-  motion(x + xttl, y);
-  release(x + xttl, y);
+  motion(x, y + yttl);
+  release(x, y + yttl);
   ASSERT_FALSE(ed().undolist.empty());
   ASSERT_EQ(ed().undolist.top().op, "MOV");
   check("after the drag");
