@@ -126,6 +126,7 @@ void Editor::build() {
            cmd([this](const tk::CallArgs& a) { unexpected_error(a.size() > 0 ? a.str(0) : ""); },
                "bgerror")});
   tk.call({"wm", "withdraw", root});
+  tk::japanese_message_buttons(tk);
   // Settings that shape the menus settle while the window is hidden (the display font may ask
   // for a font).
   events.starting.emit();
@@ -507,12 +508,53 @@ RegistryEntry* Editor::current_entry() {
   return ids.empty() ? nullptr : doc.registry.find_by_cid(ids.front());
 }
 
-void Editor::post_popup(const std::string& menu, long x_root, long y_root) {
+void Editor::post_popup(const std::string& menu, long x_root, long y_root,
+                        const DocObject* target) {
   // A menu whose operations are all missing has nothing to offer; an empty posted menu would
   // still take the next click.
   if (!has_command_entry(menu)) return;
   apply_states(menu, true);
+  canvas->remove(popup_mark_tag);
+  if (target) mark_popup_target(menu, *target);
   tk.call({"tk_popup", menu, x_root, y_root, 0});
+}
+
+void Editor::mark_popup_target(const std::string& menu, const DocObject& target) {
+  // Where objects meet, the menu must show which one it acts on. The marks are no part of the
+  // drawing (no "vemmo" tag): nothing saves, exports or prints them.
+  static constexpr const char* mark_color = "orange";
+  std::vector<CanvasId> items;
+  target.canvas_items(items);
+  std::vector<long> strokes, others;
+  long frame_of = 0;
+  for (CanvasId id : items) {
+    const std::string kind = canvas->type(id);
+    if (kind == "rectangle" && frame_of == 0) frame_of = id;
+    if (kind == "line") strokes.push_back(id);
+    if (kind == "text") others.push_back(id);
+  }
+  const tk::Obj tags{tk::Obj(popup_mark_tag)};
+  if (frame_of != 0 || (strokes.empty() && !others.empty())) {
+    // A box by its rectangle (its address stands outside it), a memo by its texts.
+    auto r = frame_of != 0 ? canvas->coords(frame_of) : canvas->bbox_items(others);
+    if (r.size() == 4) {
+      long id = canvas->create_rectangle({r[0] - 3, r[1] - 3, r[2] + 3, r[3] + 3},
+                                         {"-outline", mark_color, "-width", 3, "-tags", tags});
+      canvas->raise(id);
+    }
+  } else {
+    for (long s : strokes) {
+      long id = canvas->create_line(canvas->coords(s),
+                                    {"-fill", mark_color, "-width", 7, "-tags", tags});
+      canvas->lower(id, s);
+    }
+  }
+  if (unmark_cmd_.empty())
+    unmark_cmd_ = cmd([this](const tk::CallArgs&) {
+      if (canvas) canvas->remove(popup_mark_tag);
+    }, "unmark");
+  // The menu is unmapped when it is unposted, whatever closed it.
+  tk.call({"bind", menu, "<Unmap>", unmark_cmd_});
 }
 
 void Editor::fatal_registry_error() {

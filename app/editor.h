@@ -161,8 +161,12 @@ class Editor {
   // The registry entry whose main canvas item is under the pointer, or null.
   RegistryEntry* current_entry();
   // Posts a context menu at a screen position with its first entry under the pointer, its
-  // entries enabled as their commands say.
-  void post_popup(const std::string& menu, long x_root, long y_root);
+  // entries enabled as their commands say. While it is posted, the object it acts on (target)
+  // is marked on the sheet with items tagged popup_mark_tag: a frame around a box or a memo,
+  // a halo beneath each stroke of a line.
+  void post_popup(const std::string& menu, long x_root, long y_root,
+                  const DocObject* target = nullptr);
+  static constexpr const char* popup_mark_tag = "popup_mark";
   // Shows the fatal registry error and ends the event loop.
   void fatal_registry_error();
 
@@ -227,6 +231,8 @@ class Editor {
   // The command of each entry made from the table, by menu: its entry index and name.
   std::map<std::string, std::vector<std::pair<long, std::string>>> entries_;
   bool in_error_ = false;
+  void mark_popup_target(const std::string& menu, const DocObject& target);
+  std::string unmark_cmd_;
 };
 
 }  // namespace vemmo

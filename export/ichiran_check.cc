@@ -8,6 +8,7 @@
 #include <map>
 #include <numeric>
 
+#include "objects/box_layout.h"
 #include "model/font_desc.h"
 #include "model/memo_text.h"
 #include "model/setsuzoku.h"
@@ -296,6 +297,17 @@ const std::vector<Rule>& rules() {
          emit(0, "");
        },
        "作成日と作成者の住所・氏名を書いたメモがありません"},
+      {"text-overflow", Level::kWarning,
+       [](const Context& c, const Emit& emit) {
+         for (const Person& p : c.persons) {
+           const BoxFit fit = fit_box(*p.box);
+           if (fit.fits()) continue;
+           std::vector<std::string> fields;
+           for (BoxField f : fit.overflowing) fields.push_back(field_word(f));
+           emit(p.box->absid, joined(fields));
+         }
+       },
+       "{}は6ptまで小さくしてもボックスに収まりません（文字を減らすか、大きさを変えてください）"},
   };
   return table;
 }
@@ -368,10 +380,12 @@ std::optional<double> smallest_text_pt(const std::vector<RegistryEntry>& objects
   };
   for (const auto& e : objects) {
     if (const auto* b = dynamic_cast<const Vemmo*>(e.obj.get())) {
-      take(b->zoku, b->size_zoku);
-      take(b->name, b->size_name);
-      take(b->birth, b->size_birth);
-      take(b->die, b->size_die);
+      // As drawn: texts that would leave their box are drawn smaller.
+      const BoxFit fit = fit_box(*b);
+      take(b->zoku, fit.drawn[0]);
+      take(b->name, fit.drawn[1]);
+      take(b->birth, fit.drawn[2]);
+      take(b->die, fit.drawn[3]);
       take(b->addr, b->size_addr);
     } else if (const auto* m = dynamic_cast<const MemoText*>(e.obj.get())) {
       if (!m->empty) take(m->memo, m->memo_size);

@@ -36,7 +36,8 @@ struct Extent {
 };
 Extent drawing_extent(const std::vector<RegistryEntry>& objects);
 
-// The smallest text size (points, as on screen) of the drawing's texts; none without text.
+// The smallest text size (points, as on screen: a box's texts as fitted into it) of the
+// drawing's texts; none without text.
 std::optional<double> smallest_text_pt(const std::vector<RegistryEntry>& objects);
 
 // How the drawing sits on the one-page A4 output: its layout, the factor it is shrunk by (1 at

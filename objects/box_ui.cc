@@ -37,6 +37,12 @@ std::vector<std::string_view> words(std::string_view s) {
   return w ? std::move(*w) : std::vector<std::string_view>{s};
 }
 
+// The font at the size a text is drawn at.
+FontDesc sized(FontDesc f, int size) {
+  if (f.set) f.size = size;
+  return f;
+}
+
 size_t char_count(std::string_view s) {
   auto starts = unicode::char_starts(s);
   return starts ? starts->size() : s.size();
@@ -197,6 +203,11 @@ void Boxes::show_vemmo(Vemmo& b, bool clear) {
   if (clear) c.remove(atrb);
   b.text_items.clear();
   const double X0 = b.kukei[0], Y0 = b.kukei[1], X1 = b.kukei[2];
+  // Texts that would leave the box or run into each other are drawn smaller; the document
+  // keeps the sizes chosen.
+  const BoxFit fit = fit_box(b);
+  const int size_zoku = fit.drawn[0], size_name = fit.drawn[1], size_birth = fit.drawn[2],
+            size_die = fit.drawn[3];
   // The words of a field's items are built once and shared by its rows.
   auto text = [&](double x, double y, std::string_view s, tk::Options& o) {
     o.back() = tk::short_text(s);
@@ -205,15 +216,15 @@ void Boxes::show_vemmo(Vemmo& b, bool clear) {
 
   // Relationship: one column at the right edge.
   double y = Y0 + 3;
-  auto zoku_o = text_options(b.zokufont, b.zoku_color, "zoku", atrb);
+  auto zoku_o = text_options(sized(b.zokufont, size_zoku), b.zoku_color, "zoku", atrb);
   for (const auto& row : split_rows(b.tate_zoku)) {
-    text(X1 - b.size_zoku, y, row, zoku_o);
-    y += px(b.size_zoku);
+    text(X1 - size_zoku, y, row, zoku_o);
+    y += px(size_zoku);
   }
 
   // Name: columns centred on the box, the first line rightmost.
   {
-    const int fh = px(b.size_name);
+    const int fh = px(size_name);
     size_t tct = 0;
     for (const auto& col : b.tate_name.cols) tct = std::max(tct, words(col).size());
     double y0 = Y0 + ysize / 2.0 - std::trunc(static_cast<double>(tct) * fh / 2.0);
@@ -221,7 +232,7 @@ void Boxes::show_vemmo(Vemmo& b, bool clear) {
     double x = X0 + xsize / 2.0;
     if (n >= 2 && n % 2 == 1) x += static_cast<double>((n - 1) / 2) * fh;
     if (n >= 2 && n % 2 == 0) x += static_cast<double>(n / 2) * fh / 2.0;
-    auto name_o = text_options(b.namefont, b.name_color, "name", atrb);
+    auto name_o = text_options(sized(b.namefont, size_name), b.name_color, "name", atrb);
     for (const auto& col : b.tate_name.cols) {
       double yy = y0;
       for (const auto& row : split_rows(col)) {
@@ -233,9 +244,11 @@ void Boxes::show_vemmo(Vemmo& b, bool clear) {
   }
 
   // The birth date shares the right-hand column with the relationship above it.
-  dateshow(b, split_rows(b.tate_birth), X1 - b.size_birth, b.size_birth, b.birthfont, "birth",
-           b.birth_color, shown_rows(b.tate_birth) > 0 ? shown_rows(b.tate_zoku) : 0);
-  dateshow(b, split_rows(b.tate_die), X0 + b.size_die, b.size_die, b.diefont, "die", b.die_color);
+  dateshow(b, split_rows(b.tate_birth), X1 - size_birth, size_birth, sized(b.birthfont, size_birth),
+           "birth", b.birth_color, shown_rows(b.tate_birth) > 0 ? shown_rows(b.tate_zoku) : 0,
+           size_zoku);
+  dateshow(b, split_rows(b.tate_die), X0 + size_die, size_die, sized(b.diefont, size_die), "die",
+           b.die_color);
 
   // Address: columns in the gap right of the box; blank rows take no place.
   {
@@ -256,11 +269,12 @@ void Boxes::show_vemmo(Vemmo& b, bool clear) {
 
 void Boxes::dateshow(Vemmo& b, const std::vector<std::string_view>& tl, double x, int size,
                      const FontDesc& fnt, const char* dname, const std::string& colorcode,
-                     std::size_t zoku_rows) {
+                     std::size_t zoku_rows, int zoku_size) {
   size_t imx = 0;
   for (const auto& e : tl) imx = std::max(imx, char_count(e));
   const int fn = px(size);
-  double y = date_top(b.kukei[1], b.kukei[3], size, tl.size(), imx == 4, b.size_zoku, zoku_rows);
+  double y = date_top(b.kukei[1], b.kukei[3], size, tl.size(), imx == 4,
+                      zoku_size ? zoku_size : b.size_zoku, zoku_rows);
   auto o = text_options(fnt, colorcode, dname, tag(b.absid, "atrb"));
   auto text = [&](double tx, double ty, std::string_view s) {
     o.back() = tk::short_text(s);
@@ -350,6 +364,19 @@ std::optional<UndoRecord> Boxes::vemmo_edit(Vemmo& b, int paste) {
   auto human = b.human();
   Vemmo_dialog dlg(ed_.tk, Editor::canvas_path, "相続人属性の編集", human, ed_.doc.tatefont,
                    ed_.chkres.xte.value_or(false));
+  dlg.fit_note = [&b](const VemmoDialogResult& r) {
+    Vemmo typed;
+    typed.kukei = b.kukei;
+    typed.tate_zoku = r.tate_zoku;
+    typed.tate_name = Columns{true, r.tate_name};
+    typed.tate_birth = r.tate_birth;
+    typed.tate_die = r.tate_die;
+    typed.size_zoku = b.size_zoku;
+    typed.size_name = b.size_name;
+    typed.size_birth = b.size_birth;
+    typed.size_die = b.size_die;
+    return fit_note(fit_box(typed));
+  };
   dlg.run();
   if (!dlg.result) {
     b.edit_cancel = true;
@@ -518,7 +545,7 @@ void Boxes::popup(Vemmo& b, long x_root, long y_root) {
   if (ed_.feature<Lines>() && ed_.feature<Lines>()->pending_one()) return;
   if (ed_.boxmemo_flg) return;
   ed_.cur_insta = ed_.doc.registry.entries()[ed_.doc.registry.vemmo_idx(b.absid)].obj;
-  ed_.post_popup(Editor::popup_menu, x_root, y_root);
+  ed_.post_popup(Editor::popup_menu, x_root, y_root, ed_.cur_insta.get());
 }
 
 // ---- deletion ----

@@ -38,10 +38,11 @@ class Boxes {
   void mkkukei(Vemmo& b);
   // clear: delete the box's earlier texts first (a box drawn anew has none).
   void show_vemmo(Vemmo& b, bool clear = true);
-  // zoku_rows: the shown rows of the relationship column above this date column (0: none).
+  // zoku_rows: the shown rows of the relationship column above this date column (0: none),
+  // drawn at zoku_size (0: the box's own).
   void dateshow(Vemmo& b, const std::vector<std::string_view>& tl, double x, int size,
                 const FontDesc& fnt, const char* dname, const std::string& colorcode,
-                std::size_t zoku_rows = 0);
+                std::size_t zoku_rows = 0, int zoku_size = 0);
   void show_diagline(Vemmo& b, bool clear = true);
   void show_diagline_sub(Vemmo& b, double x0, double y0, double x1, double y1);
   void redraw(Vemmo& b);

@@ -370,7 +370,7 @@ void Lines::popup(Setsuzoku& l, long x_root, long y_root) {
     ed_.tk.call({menu, "entryconfigure", i, "-label", fuhu ? kRikonLabel : kYoshiLabel});
     ed_.tk.call({"set", Editor::line_mark_var, (fuhu ? l.has_rikon() : l.has_yoshi()) ? 1 : 0});
   }
-  ed_.post_popup(Editor::line_pop_menu, x_root, y_root);
+  ed_.post_popup(Editor::line_pop_menu, x_root, y_root, ed_.cur_insta.get());
 }
 
 // ---- segment drag ----

@@ -415,7 +415,7 @@ void Memos::memopop(MemoText& m, long x_root, long y_root) {
   ed_.tk.call({Editor::memo_pop_menu, "entryconfigure", Editor::memopop_iboxmemo, "-label",
                m.boxid ? "通常メモに変更" : "連動メモに変更"});
   ed_.cur_insta = find(m.absid);
-  ed_.post_popup(Editor::memo_pop_menu, x_root, y_root);
+  ed_.post_popup(Editor::memo_pop_menu, x_root, y_root, ed_.cur_insta.get());
 }
 
 // ---- box-linked memos ----

@@ -211,6 +211,17 @@ std::string Vemmo_dialog::body(const std::string& frame) {
   date_hint(fields_[2], 4, "hbirth", frame);
   date_hint(fields_[3], 5, "hdie", frame);
   fields_[4] = mk_text_entry("住　　所", human_[4], 6, "addr", frame);
+  if (fit_note) {
+    const std::string label = frame + ".fit";
+    tk_.call({"label", label, "-text", "", "-font", tk::Obj{"", "10"}, "-anchor", "w",
+              "-foreground", "#a04000"});
+    tk_.call({"grid", label, "-row", 9, "-column", 0, "-columnspan", 4, "-sticky", "w", "-padx", 4});
+    show_fit(label);
+    // Every key typed in any field, and a word taken from the relationship's list.
+    std::string follow = cmd([this, label](const tk::CallArgs&) { show_fit(label); });
+    tk_.call({"bind", top_, "<KeyRelease>", follow});
+    tk_.call({"bind", fields_[0], "<<ComboboxSelected>>", follow});
+  }
   if (use_xte_) {
     std::string fin = cmd([this](const tk::CallArgs& a) { focusin(a.str(0)); });
     for (const auto& f : fields_) tk_.call({"bind", f, "<FocusIn>", tk::Obj{fin, "%W"}});
@@ -270,6 +281,17 @@ void Vemmo_dialog::date_hint(const std::string& entry, int row, const std::strin
   });
   tk_.call({"trace", "add", "variable", var->name(), "write", follow});
   date_vars_.push_back(std::move(var));
+}
+
+void Vemmo_dialog::show_fit(const std::string& label) {
+  if (!exists(label)) return;
+  std::string note;
+  try {
+    note = fit_note(read_fields());
+  } catch (const std::exception&) {
+    // A text the layout cannot read is refused on OK; nothing to tell before.
+  }
+  tk_.call({label, "configure", "-text", note});
 }
 
 void Vemmo_dialog::focusin(const std::string& widget) {

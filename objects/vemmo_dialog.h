@@ -116,7 +116,8 @@ struct VemmoDialogResult {
 // Widget paths, after path(): the fields ".body.zoku" (a combobox offering the 戸籍 words),
 // ".body.name" (text), ".body.birth", ".body.die" (entries), ".body.addr" (text); beside each
 // date the label ".body.hbirth" or ".body.hdie" saying how it reads in the other calendar; the
-// buttons ".box.ok" and ".box.cancel".
+// buttons ".box.ok" and ".box.cancel". Below the fields the label ".body.fit" tells, as the texts
+// are typed, what `fit_note` says of them (the box drawn smaller to fit).
 class Vemmo_dialog : public detail::FieldDialog {
  public:
   static constexpr const char* zoku_field = ".body.zoku";
@@ -128,6 +129,7 @@ class Vemmo_dialog : public detail::FieldDialog {
   static constexpr const char* cancel_button = ".box.cancel";
   static constexpr const char* birth_hint = ".body.hbirth";
   static constexpr const char* die_hint = ".body.hdie";
+  static constexpr const char* fit_label = ".body.fit";
   // The words the relationship field offers, as 戸籍 write them (二男, not 次男).
   static const std::vector<std::string>& zoku_words();
 
@@ -135,6 +137,9 @@ class Vemmo_dialog : public detail::FieldDialog {
                std::array<std::string, 5> human, std::string font_family, bool use_xte);
 
   std::optional<VemmoDialogResult> result;
+  // What the box would look like with these texts: "" when nothing needs telling. Set before
+  // run().
+  std::function<std::string(const VemmoDialogResult&)> fit_note;
   // The fields whose input method was switched on during this opening.
   std::set<std::string> imesetted;
 
@@ -154,6 +159,7 @@ class Vemmo_dialog : public detail::FieldDialog {
   void date_hint(const std::string& entry, int row, const std::string& name,
                  const std::string& master);
   void focusin(const std::string& widget);
+  void show_fit(const std::string& label);
   std::string text_of(const std::string& widget);
 
   std::array<std::string, 5> human_;

@@ -121,6 +121,17 @@ std::string message_box(Interp& tk, const char* icon, const char* type, const st
 }
 }  // namespace
 
+void japanese_message_buttons(Interp& tk) {
+  static const std::pair<const char*, const char*> labels[] = {
+      {"&Yes", "はい"},    {"&No", "いいえ"},  {"&Cancel", "キャンセル"}, {"Cancel", "キャンセル"},
+      {"&Retry", "再試行"}, {"&Abort", "中止"}, {"&Ignore", "無視"},        {"&OK", "OK"},
+  };
+  // The message box looks its labels up in Tk's own namespace.
+  for (const auto& locale : tk.to_list(tk.call({"::msgcat::mcpreferences"})))
+    for (const auto& [from, to] : labels)
+      tk.call({"namespace", "inscope", "::tk", "::msgcat::mcset", locale, from, to});
+}
+
 void show_info(Interp& tk, const std::string& title, const std::string& message) {
   message_box(tk, "info", "ok", title, message);
 }

@@ -48,6 +48,10 @@ class Dialog {
   static long next_id_;
 };
 
+// Gives the toolkit's message boxes Japanese buttons (はい, いいえ, キャンセル, ...): Tk takes their
+// labels through msgcat and ships no Japanese catalogue. Set for every locale the user prefers.
+void japanese_message_buttons(Interp& tk);
+
 // Message boxes with the given Japanese title and text, on the main window.
 void show_info(Interp& tk, const std::string& title, const std::string& message);
 void show_error(Interp& tk, const std::string& title, const std::string& message);

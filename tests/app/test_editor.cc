@@ -360,6 +360,21 @@ TEST_F(CloseTest, AnswersToTheSaveQuestion) {
   }
 }
 
+TEST_F(CloseTest, TheSaveQuestionsButtonsSpeakJapanese) {
+  start_with_hooks();
+  add_object();
+  ed().set_modified();
+  std::vector<std::string> labels;
+  answer_next_dialog([&](const std::string& top) {
+    for (const char* b : {".yes", ".no", ".cancel"})
+      labels.push_back(tk().str({top + b, "cget", "-text"}));
+    tk().call({top + ".cancel", "invoke"});
+  });
+  ed().to_destroy();
+  EXPECT_EQ(labels, (std::vector<std::string>{"はい", "いいえ", "キャンセル"}));
+  EXPECT_TRUE(window_exists());
+}
+
 TEST_F(CloseTest, MissingRegistryEntryIsFatal) {
   bool fatal_hook = false;
   start(linux_chkres(), [&](Editor& e) { e.events.fatal_error.set([&] { fatal_hook = true; }); });

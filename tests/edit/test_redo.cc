@@ -12,7 +12,9 @@
 #include "files/document.h"
 #include "objects/box_ui.h"
 #include "model/vemmo.h"
+#include "styles/looks_dialog.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/message_boxes.h"
 
 namespace vemmo {
 namespace {
@@ -146,7 +148,19 @@ TEST_F(RedoTest, EachKindOfStepIsRedoneToTheDocumentItWasUndoneFrom) {
          ed().rc_coord = 50 + 140 * 1 - 30;
          ed().ops.at("onercins_column")();
        }},
+      {"make a box's looks the default style",
+       [&] {
+         answer_next_dialog([this](const std::string& top) {
+           fill(top + VemmoLooks_dialog::size_field(1), "15");
+           tk().call({top + VemmoLooks_dialog::setdef_button, "invoke"});
+           tk().call({top + VemmoLooks_dialog::cancel_button, "invoke"});
+         });
+         ed().cur_insta = a;
+         ed().ops.at("popstyle")();
+       }},
   };
+  // Undoing the default style says so in a message box.
+  testing::BoxAnswers answers(tk(), {});
   for (const auto& s : steps) {
     SCOPED_TRACE(s.what);
     const Value before = document();

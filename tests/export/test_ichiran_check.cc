@@ -14,6 +14,7 @@
 #include "model/vemmo.h"
 #include "tests/files/sample_document.h"
 #include "tests/support/test_files.h"
+#include "text/tategaki.h"
 
 namespace vemmo {
 namespace {
@@ -183,6 +184,13 @@ TEST(IchiranCheckTest, EachRuleOnItsOwnDocument) {
          static_cast<MemoText&>(*f.entries.back().obj).memo = "備考";
        }),
        {{"author-missing", 0}}},
+      // As drawn: the vertical forms, which even at 6 pt run out of the box; at 6 pt they
+      // also print under 7 pt.
+      {"text-overflow", from(correct_family, [](Family& f) {
+         f[5].tate_zoku = zentategaki("長女（被代襲者）");
+         f[5].tate_birth = tatedatestr("令和元年十二月三十一日");
+       }),
+       {{"page-overflow", 0}, {"text-overflow", 5}}},
   };
   for (const auto& c : cases) EXPECT_EQ(found(c.make()), c.want) << c.rule;
 }
@@ -198,6 +206,25 @@ TEST(IchiranCheckTest, MessagesSayWhatIsWrong) {
   EXPECT_EQ(findings[0].level, ichiran::Level::kError);
   EXPECT_EQ(findings[1].message, "被相続人の最後の住所がありません");
   EXPECT_EQ(findings[2].message, "生年月日「平成32年1月1日生」は存在しない日付です");
+}
+
+TEST(IchiranCheckTest, TextOverflowNamesTheTextsThatCannotFit) {
+  Family f = correct_family();
+  f[2].tate_zoku = zentategaki("妻（被代襲者）（申出人）");
+  f[2].tate_birth = tatedatestr("昭和二十三年三月四日生");
+  // Drawn smaller, the texts of the spouse's box fit: no finding.
+  f[4].tate_zoku = zentategaki("妻（申出人）");
+  f[4].tate_birth = tatedatestr("昭和二十五年三月四日");
+  std::vector<ichiran::Finding> overflow;
+  for (auto& x : ichiran::check(f.entries))
+    if (x.rule == "text-overflow") overflow.push_back(x);
+  ASSERT_EQ(overflow.size(), 1u);
+  EXPECT_EQ(overflow[0].absid, 2);
+  EXPECT_EQ(overflow[0].level, ichiran::Level::kWarning);
+  EXPECT_EQ(overflow[0].message,
+            "続柄・生年月日は6ptまで小さくしてもボックスに収まりません（文字を減らすか、大きさを変えてください）");
+  // The page prints the texts as drawn, the smallest at 6 pt.
+  EXPECT_EQ(ichiran::smallest_text_pt(f.entries), std::optional<double>(6));
 }
 
 // The page: natural size while the drawing fits, shrunk beyond; text printed under 7 pt is

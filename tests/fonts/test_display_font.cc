@@ -416,6 +416,56 @@ TEST_F(DisplayFontTest, AFolderThatCannotBeWrittenKeepsTheRegisteredFontPerUser)
   fs::permissions(cwd, fs::perms::owner_all);
 }
 
+// The working folder holds a settings file that can be read but not written: the font registered
+// goes to the per-user file, and the next start takes it, not the older file it read first.
+TEST_F(DisplayFontTest, AReadOnlyWorkingFolderFileGivesWayToTheFontRegisteredPerUser) {
+  namespace fs = std::filesystem;
+  TempDir config("vemmo_config");
+  struct Env {
+    std::optional<std::string> old;
+    explicit Env(const std::string& value) {
+      if (const char* v = getenv("XDG_CONFIG_HOME")) old = v;
+      setenv("XDG_CONFIG_HOME", value.c_str(), 1);
+    }
+    ~Env() { old ? setenv("XDG_CONFIG_HOME", old->c_str(), 1) : unsetenv("XDG_CONFIG_HOME"); }
+  } env(config.path().string());
+  const fs::path cwd = fs::current_path();
+  const std::string shared = cwd_->file("vemmo_init.dic");
+  write_all(shared, kGothicFile);
+  fs::permissions(shared, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(cwd, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(config.path(), fs::perms::all);
+  const std::string own = config / "vemmo_svg/vemmo_init.dic";
+
+  std::string picked;
+  {
+    OrdinaryUser user;
+    start();
+    EXPECT_EQ(ed().doc.tatefont, "IPAゴシック") << "read from the working folder";
+    BoxAnswers boxes(tk(), {"yes", "ok"});
+    choose("IPAMincho", &picked);
+    ed().ops.at("changedispfont")();
+    update();
+    EXPECT_EQ(boxes.seen,
+              (std::vector<Seen>{{"初期フォント", picked + "を初期フォントとして登録しますか？"},
+                                 {"初期フォント", picked + "を初期フォントとして登録しました"}}));
+  }
+  EXPECT_EQ(read_all(own), vemmodic_dumps({{"subfontname", picked}}));
+  EXPECT_EQ(read_all(shared), kGothicFile);
+
+  restart_interpreter();
+  {
+    OrdinaryUser user;
+    BoxAnswers boxes(tk(), {});
+    start();
+    update();
+    EXPECT_TRUE(boxes.seen.empty());
+  }
+  EXPECT_EQ(ed().doc.tatefont, picked);
+  fs::permissions(cwd, fs::perms::owner_all);
+}
+
 TEST_F(DisplayFontTest, TheSampleFollowsTheSelectionAndTheArrowKeys) {
   start();
   drive_dialog("フォント名選択ダイアログ", [this](const std::string& top) {

@@ -1,8 +1,10 @@
 // Person boxes on a real canvas: text placement, creation, dialog, drag, deletion and undo.
 #include <algorithm>
+#include <set>
 
 #include "edit/undo.h"
 #include "objects/box_ui.h"
+#include "objects/vemmo_dialog.h"
 #include "tests/support/editor_fixture.h"
 
 namespace vemmo::testing {
@@ -88,13 +90,63 @@ TEST_F(BoxTest, AFourCharacterRelationshipAndAnEightPartDateDoNotOverlap) {
     auto birth = canvas().bbox(tk::Obj("birth&&" + atrb));
     ASSERT_EQ(zoku.size(), 4u);
     ASSERT_EQ(birth.size(), 4u);
-    // Both stand in the right-hand column; the date now begins below the relationship.
+    // Both stand in the right-hand column; the date begins below the relationship. Both are
+    // drawn smaller (8 and 9 pt), so that the date still ends 3 pixels above the bottom.
     EXPECT_LT(birth[0], zoku[2]);
     EXPECT_LE(zoku[3], birth[1]);
     auto rows = items(*b, "birth");
     ASSERT_EQ(rows.size(), 8u);
-    EXPECT_EQ(rows.front(), std::make_pair(x0 + 70, 108.0));
+    EXPECT_EQ(rows.front(), std::make_pair(x0 + 71, 101.0));
+    EXPECT_EQ(rows.back(), std::make_pair(x0 + 71, 185.0));
   }
+}
+
+// A marked relationship beside a date in 漢数字 would run out of the box: both are drawn at the
+// largest size that fits, the document keeps the sizes chosen, and the box dialog tells it.
+TEST_F(BoxTest, TextsThatWouldLeaveTheBoxAreDrawnSmallerAndTheDialogTellsIt) {
+  start();
+  auto b = place({50, 50, 130, 200}, {"妻（申出人）", "山田花子", "昭和二十五年三月四日", "", ""});
+  // The relationship at 6 pt (rows of 8 pixels, 6 from the right edge), the date at 7 pt (9
+  // pixels, 7 from the edge), 3 pixels below it.
+  auto zoku = items(*b, "zoku");
+  ASSERT_EQ(zoku.size(), 6u);
+  EXPECT_EQ(zoku.front(), std::make_pair(124.0, 53.0));
+  EXPECT_EQ(zoku.back(), std::make_pair(124.0, 93.0));  // ends at 101
+  auto birth = items(*b, "birth");
+  ASSERT_EQ(birth.size(), 10u);
+  EXPECT_EQ(birth.front(), std::make_pair(123.0, 107.0));
+  EXPECT_EQ(birth.back(), std::make_pair(123.0, 188.0));  // ends at 197, inside the box
+  auto font_of = [this, b](const char* field) {
+    std::set<std::string> fonts;
+    for (long id : canvas().find_withtag(std::string(field) + "&&" + std::to_string(b->absid) + "atrb"))
+      fonts.insert(canvas().itemcget(id, "-font"));
+    return fonts;
+  };
+  EXPECT_EQ(font_of("zoku"), std::set<std::string>{"IPA明朝 6"});
+  EXPECT_EQ(font_of("birth"), std::set<std::string>{"IPA明朝 7"});
+  EXPECT_EQ(font_of("name"), std::set<std::string>{"IPA明朝 12"});
+  EXPECT_EQ(b->size_zoku, 10);
+  EXPECT_EQ(b->size_birth, 10);
+  EXPECT_EQ(b->to_value().as_instance().state.find("size_zoku")->as_int(), 10);
+
+  // The dialog says so, and follows what is typed: a plain 妻 fits at 10 pt.
+  std::string before, after;
+  answer_next_dialog([&](const std::string& top) {
+    const std::string note = top + Vemmo_dialog::fit_label;
+    before = tk().str({note, "cget", "-text"});
+    const std::string zoku_field = top + Vemmo_dialog::zoku_field;
+    fill(zoku_field, "妻");
+    force_focus(zoku_field);
+    xdo({"key", "End"});
+    settle();
+    after = tk().str({note, "cget", "-text"});
+    tk().call({top + Vemmo_dialog::ok_button, "invoke"});
+  });
+  double_click(70, 60);
+  EXPECT_EQ(before, "ボックスに収まるよう小さく表示しています（続柄 10→6pt、生年月日 10→7pt）");
+  EXPECT_EQ(after, "");
+  EXPECT_EQ(font_of("zoku"), std::set<std::string>{"IPA明朝 10"});
+  EXPECT_EQ(font_of("birth"), std::set<std::string>{"IPA明朝 10"});
 }
 
 TEST_F(BoxTest, NameColumnsAreCentred) {

@@ -825,6 +825,48 @@ TEST_F(LineMarkTest, ARealRightClickTogglesEachMarkAndUndoTakesItBack) {
   EXPECT_TRUE(canvas().find_withtag(mtag).empty());
 }
 
+// Where two lines meet, a right-click picks one: while its menu is up, that one is marked.
+TEST_F(LineMarkTest, TheObjectOfAPostedMenuIsMarkedUntilTheMenuCloses) {
+  start();
+  auto f = family(false);
+  auto mark_coords = [this] {
+    std::vector<Coords> out;
+    for (long id : canvas().find_withtag(Editor::popup_mark_tag)) {
+      out.push_back(canvas().coords(id));
+      EXPECT_EQ(canvas().gettags(id), std::vector<std::string>{Editor::popup_mark_tag});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto open_at = [this](double x, double y, const char* menu) {
+    ed().set_mode("Nor");
+    LineTest::settle();
+    real_click(screen_point(x, y), 3);
+    for (int i = 0; i < 200 && !posted(menu); ++i) EditorTest::settle(20);
+    return posted(menu);
+  };
+  // Where the child's line leaves the marriage line.
+  ASSERT_TRUE(open_at(300, 340, Editor::line_pop_menu));
+  auto picked = std::dynamic_pointer_cast<Setsuzoku>(ed().cur_insta);
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(mark_coords(), std::vector<Coords>{route(*picked)});
+  // Beneath the line it marks, so the line itself still shows.
+  const auto halo = canvas().find_withtag(Editor::popup_mark_tag);
+  ASSERT_FALSE(halo.empty());
+  EXPECT_EQ(canvas().find_below(picked->lineid), halo.front());
+  close_menus();
+  update();
+  EXPECT_TRUE(mark_coords().empty());
+
+  // A box by a frame around its rectangle.
+  ASSERT_TRUE(open_at(f.c1->kukei[0] + 40, f.c1->kukei[1] + 75, Editor::popup_menu));
+  const auto& k = f.c1->kukei;
+  EXPECT_EQ(mark_coords(), (std::vector<Coords>{{k[0] - 3, k[1] - 3, k[2] + 3, k[3] + 3}}));
+  close_menus();
+  update();
+  EXPECT_TRUE(mark_coords().empty());
+}
+
 TEST_F(LineMarkTest, MarksFollowTheirLinesAndComeBackFromTheFile) {
   start();
   auto f = family(false);

@@ -10,6 +10,8 @@
 #include "files/document.h"
 #include "objects/box_ui.h"
 #include "objects/line_dialogs.h"
+#include "model/memo_text.h"
+#include "model/setsuzoku.h"
 #include "sheet/zoom_steps.h"
 #include "tests/files/sample_document.h"
 #include "tests/support/editor_fixture.h"
@@ -146,6 +148,66 @@ TEST_F(ZoomTest, EditsAtAZoomAreTheEditsOf100Percent) {
     EXPECT_EQ(document_without_canvas_ids(), results.back());
   }
   EXPECT_EQ(results[0], results[1]);
+}
+
+// After edits at a zoom, Tk shows every item at its stored place times the zoom; compared before
+// going back to 100%, which gives every item its exact place again and would hide a slip.
+TEST_F(ZoomTest, AfterADragARowAndAnUndoTheSheetShowsTheStoredPlacesZoomed) {
+  start();
+  tk().call({"wm", "geometry", Editor::root, "1000x800+0+0"});
+  open_sample();
+  while (canvas().zoom() < 1.5) ed().ops.at("zoom_in")();
+  const double z = canvas().zoom();
+  auto check = [&](const char* what) {
+    SCOPED_TRACE(what);
+    for (const auto& e : ed().doc.registry.entries()) {
+      if (const auto* b = dynamic_cast<const Vemmo*>(e.obj.get())) {
+        auto raw = raw_coords(b->kuid);
+        ASSERT_EQ(raw.size(), 4u);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(raw[i], b->kukei[i] * z, 1e-6) << "box " << b->absid;
+      } else if (const auto* l = dynamic_cast<const Setsuzoku*>(e.obj.get())) {
+        auto raw = raw_coords(l->lineid);
+        ASSERT_EQ(raw.size(), l->linecoords.size());
+        for (size_t i = 0; i < raw.size(); ++i)
+          EXPECT_NEAR(raw[i], l->linecoords[i] * z, 1e-6) << "line " << l->absid;
+      } else if (const auto* m = dynamic_cast<const MemoText*>(e.obj.get())) {
+        if (m->text_items.empty()) continue;
+        auto raw = raw_coords(m->text_items.front());
+        EXPECT_NEAR(raw[0], m->coords[0] * z, 1e-6) << "memo " << m->absid;
+        EXPECT_NEAR(raw[1], m->coords[1] * z, 1e-6) << "memo " << m->absid;
+      }
+    }
+    // Every other item of the drawing (texts, diagonals, marks) where the editor holds it.
+    for (long id : canvas().find_withtag("vemmo")) {
+      auto raw = raw_coords(id);
+      auto at = canvas().coords(id);
+      ASSERT_EQ(raw.size(), at.size());
+      for (size_t i = 0; i < raw.size(); ++i) EXPECT_NEAR(raw[i], at[i] * z, 1e-6) << "item " << id;
+    }
+  };
+  check("opened");
+  // A drag of the first box by its empty corner one cell down, its line following.
+  const Vemmo& b = first_box();
+  const double x = b.kukei[0] + 10, y = b.kukei[1] + 10;
+  press(x, y);
+  motion(x, y + yttl);
+  release(x, y + yttl);
+  ASSERT_FALSE(ed().undolist.empty());
+  ASSERT_EQ(ed().undolist.top().op, "MOV");
+  check("after the drag");
+  ed().rc_coord = ymargin + yttl * 0 - yspace / 2.0;
+  ed().ops.at("onercins_row")();
+  update();
+  check("after a row inserted");
+  ed().rc_coord = xmargin - xspace / 2.0;
+  ed().ops.at("onercins_column")();
+  update();
+  check("after a column inserted");
+  for (int i = 0; i < 3; ++i) {
+    ed().ops.at("undo")();
+    update();
+    check("after an undo");
+  }
 }
 
 TEST_F(ZoomTest, RealKeysWheelAndClicks) {
