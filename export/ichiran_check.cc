@@ -8,7 +8,7 @@
 #include <map>
 #include <numeric>
 
-#include "objects/box_layout.h"
+#include "model/box_layout.h"
 #include "model/font_desc.h"
 #include "model/memo_text.h"
 #include "model/setsuzoku.h"

@@ -9,7 +9,7 @@
 #include "app/editor.h"
 #include "edit/undo.h"
 #include "objects/line_ui.h"
-#include "objects/box_layout.h"
+#include "model/box_layout.h"
 #include "model/document_limits.h"
 #include "objects/vemmo_dialog.h"
 #include "styles/looks_dialog.h"

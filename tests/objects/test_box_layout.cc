@@ -1,7 +1,7 @@
 // Where a box's date column starts, and the sizes its texts are drawn at to stay in the box.
 #include <gtest/gtest.h>
 
-#include "objects/box_layout.h"
+#include "model/box_layout.h"
 #include "model/vemmo.h"
 #include "model/box_style.h"
 #include "text/tategaki.h"

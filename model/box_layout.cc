@@ -1,5 +1,5 @@
 // Where the texts of a person box stand, and the sizes that keep them in the box.
-#include "objects/box_layout.h"
+#include "model/box_layout.h"
 
 #include <algorithm>
 #include <cmath>
