@@ -143,7 +143,7 @@ std::vector<Case> cases() {
   std::vector<Case> out;
 
   // Reader bounds.
-  out.push_back({"empty lists (refused at 500,000 values)",
+  out.push_back({"a file of empty lists",
                  p2 + "](" + std::string(kFileLimit - 8, ']') + "e."});
   out.push_back({"499,990 empty lists in one list", p2 + "](" + std::string(499'990, ']') + "e."});
   out.push_back({"37,000 attributes of colliding names", boxes(1, [](Dict& d, int) {

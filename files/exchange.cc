@@ -556,8 +556,10 @@ std::string document_json(const LoadedDocument& doc) {
 LoadedDocument document_from_json(std::string_view text) {
   json::Json top;
   try {
-    // No more values than Open takes from a document file.
-    top = json::parse(text, json::Limits{.max_values = kDocumentMaxValues});
+    // A JSON value costs the reader far more than its few bytes of text: this bound keeps the
+    // memory of any input within ten times its size, and still takes a document of some 2,500
+    // persons (a document file may hold more).
+    top = json::parse(text, json::Limits{.max_values = kJsonMaxValues});
   } catch (const json::ParseError& e) {
     throw DocumentError(DocumentError::Kind::kUnreadable, e.what());
   }

@@ -9,6 +9,9 @@
 
 namespace vemmo {
 
+// The most values a JSON document may hold.
+inline constexpr std::size_t kJsonMaxValues = 500'000;
+
 // The name and version of the JSON form; a reader refuses a later version.
 inline constexpr const char* kJsonFormat = "vemmo_svg document";
 inline constexpr int kJsonVersion = 1;

@@ -53,9 +53,9 @@ struct ReaderPolicy {
 };
 
 // A real document of a thousand persons holds about 200,000 values and copies a few kilobytes of
-// shared texts; these bounds leave room for two and a half times that and keep the reader's
-// memory near 100 MB whatever the file.
-inline constexpr std::size_t kDocumentMaxValues = 500'000;
+// shared texts; these bounds take as many persons as a document may hold objects, so whatever
+// the editor can make it can save.
+inline constexpr std::size_t kDocumentMaxValues = 2'000'000;
 inline constexpr std::size_t kDocumentMaxCopyBytes = std::size_t{16} << 20;
 
 // What one decoding used of the policy's allowances.

@@ -428,6 +428,32 @@ TEST(DocumentFile, TheLargestAbsidOpensAndSaves) {
   EXPECT_EQ(read_document(dir / "a.sav").absidnow, largest + 1);
 }
 
+// As many boxes as a document may hold, each with every field written and a drag's record:
+// what the editor can make it can save and open again.
+TEST(DocumentFile, TheLargestDocumentTheLimitsAllowSavesAndOpens) {
+  TempDir dir;
+  std::vector<RegistryEntry> entries;
+  for (std::size_t i = 0; i < DocumentLimits::max_objects; ++i) {
+    const double x = 50 + 140.0 * static_cast<double>(i % 100);
+    const double y = 50 + 230.0 * static_cast<double>(i / 100);
+    auto b = testing::sample_box(static_cast<Absid>(i + 1), {x, y, x + 80, y + 150},
+                                 static_cast<long>(i + 1));
+    b->zoku = "長男";
+    b->name = "山田\n太郎";
+    b->birth = "昭和25年3月4日";
+    b->die = "令和5年6月7日";
+    b->addr = "東京都千代田区";
+    b->skuid = static_cast<long>(i + 20'001);
+    b->x = b->y = b->evx = b->evy = b->xmov = b->ymov = 1.0;
+    entries.push_back({b, static_cast<CanvasId>(i + 1), static_cast<Absid>(i + 1)});
+  }
+  DocumentSettings s = testing::sample_settings();
+  s.absidnow = static_cast<Absid>(entries.size() + 1);
+  s.xmax = s.ymax = 23'100;
+  write_document(dir / "big.sav", entries, s);
+  EXPECT_EQ(read_document(dir / "big.sav").vemmolist.size(), entries.size());
+}
+
 TEST(DocumentFile, LinksToObjectsOfTheWrongKindAreDropped) {
   Value doc = sample_value();
   fields_of(doc, 0).set("lineids", ints({3, 99, 5}));  // 5 is a memo, 99 is nowhere

@@ -258,10 +258,10 @@ TEST(JsonTest, RefusedTexts) {
       {"a name given twice, once escaped",
        replaced(good, "\"version\": 1", "\"version\": 1, \"vers\\u0069on\": 1"),
        DocumentError::Kind::kUnreadable},
-      {"more values than Open takes from a document file",
+      {"more values than the JSON reader takes",
        replaced(good, "\"skukei\": []", "\"skukei\": [" + [] {
          std::string zeros = "0";
-         for (std::size_t i = 0; i < kDocumentMaxValues; ++i) zeros += ",0";
+         for (std::size_t i = 0; i < kJsonMaxValues; ++i) zeros += ",0";
          return zeros;
        }() + "]"),
        DocumentError::Kind::kUnreadable},
