@@ -59,8 +59,10 @@ Selection::Selection(Editor& ed, std::shared_ptr<Redo> redo) : ed_(ed), redo_(st
   if (auto* undo = ed_.feature<Undo>()) {
     undo->on("SELMOV", "ALL",
              [undo](const UndoRecord& r) { undo->replay_move_entries(r.data.items()); });
-    // A paste is taken back by the document from before it.
-    undo->on("SELPASTE", "ALL", [this](const UndoRecord& r) { redo_->restore(r.data); });
+    // A paste or a group deletion is taken back by the document from before it: every object
+    // returns to its place in the document's order.
+    for (const char* op : {"SELPASTE", "SELDEL"})
+      undo->on(op, "ALL", [this](const UndoRecord& r) { redo_->restore(r.data); });
   }
   ed_.events.sheet_built.on([this] { install_bindings(); });
   ed_.events.document_replaced.on([this] {
@@ -330,25 +332,22 @@ void Selection::delete_selected() {
   // Boxes first (each takes its lines and linked memos), then what is left.
   std::stable_partition(order.begin(), order.end(),
                         [&](Absid a) { return is_box(reg.vemmo_insta(a)); });
-  std::vector<Value> list;
-  auto take = [&list](std::vector<Value> snaps) {
-    for (auto& s : snaps) list.push_back(std::move(s));
-  };
+  if (order.empty()) return;
+  Value before = redo_->capture();
   clear();
   for (Absid aid : order) {
     auto* e = reg.find(aid);
     if (!e) continue;  // went with a box or a marriage line before it
     auto obj = e->obj;
     if (auto* b = dynamic_cast<Vemmo*>(obj.get())) {
-      take(ed_.feature<Boxes>()->deleteme(*b));
+      ed_.feature<Boxes>()->deleteme(*b);
     } else if (auto* l = dynamic_cast<Setsuzoku*>(obj.get())) {
-      take(ed_.feature<Lines>()->delline_sub(*l));
+      ed_.feature<Lines>()->delline_sub(*l);
     } else if (auto* m = dynamic_cast<MemoText*>(obj.get())) {
-      if (auto s = ed_.feature<Memos>()->deleteme(*m)) list.push_back(std::move(*s));
+      ed_.feature<Memos>()->deleteme(*m);
     }
   }
-  if (list.empty()) return;
-  ed_.undolist.push({"DEL", "BOX", List{std::move(list)}});
+  ed_.undolist.push({"SELDEL", "ALL", std::move(before)});
   ed_.set_modified();
 }
 
