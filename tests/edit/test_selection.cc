@@ -65,7 +65,7 @@ class SelectionTest : public EditorTest {
     husband = place_box(cell_of(1, 1), Texts{"夫", "山田太郎", "昭和10年1月1日", "", "東京都"});
     wife = place_box(cell_of(2, 1), Texts{"妻", "山田花子", "昭和12年2月2日", "平成20年3月3日", ""});
     child = place_box(cell_of(1, 3), Texts{"長男", "山田一郎", "", "", "大阪府"});
-    apart = place_box(cell_of(0, 5), Texts{"", "鈴木次郎", "", "", ""});
+    apart = place_box(cell_of(0, 2), Texts{"", "鈴木次郎", "", "", ""});
     marriage = line("fuhu", *husband, *wife, LineTarget::box(husband->absid, rect_of(*husband)),
                     LineTarget::box(wife->absid, rect_of(*wife)));
     hung = line("oyako", *marriage, *child,
@@ -175,7 +175,7 @@ TEST_F(SelectionTest, ClicksPickShiftAndCtrlAddOrRemoveEscapeClearsAndNothingIsS
   EXPECT_EQ(marks(), 0);
   // A click on an empty place clears too.
   real_click(on(*husband));
-  real_click(screen_point(cell_of(6, 6)[0] + 30.0, cell_of(6, 6)[1] + 30.0));
+  real_click(screen_point(cell_of(6, 2)[0] + 30.0, cell_of(6, 2)[1] + 30.0));
   EXPECT_TRUE(selected().empty());
   EXPECT_EQ(marks(), 0);
 }
@@ -197,6 +197,24 @@ TEST_F(SelectionTest, RubberBandThenDeleteRemovesTheGroupInOneStep) {
 }
 
 TEST_F(SelectionTest, ArrowKeysMoveTheSelectionAndRefuseWithEverythingLeftAsItWas) {
+  // Refused: the box apart would leave the sheet; the husband would land on his wife.
+  struct Refusal {
+    std::shared_ptr<Vemmo> box;
+    const char* key;
+  };
+  const Refusal refusals[] = {{apart, "Left"}, {husband, "Right"}};
+  for (const auto& r : refusals) {
+    real_click(on(*r.box));
+    const size_t steps = ed().undolist.size();
+    const std::string at = doc();
+    answer_message_box("ok");
+    real_key(r.key);
+    ASSERT_FALSE(message_boxes.empty());
+    EXPECT_EQ(message_boxes.back().title, "移動できません");
+    EXPECT_EQ(doc(), at);
+    EXPECT_EQ(ed().undolist.size(), steps);
+    message_boxes.clear();
+  }
   real_key("ctrl+a");
   EXPECT_EQ(selected().size(), ed().doc.registry.size());
   const std::string before = doc();
@@ -207,26 +225,6 @@ TEST_F(SelectionTest, ArrowKeysMoveTheSelectionAndRefuseWithEverythingLeftAsItWa
   EXPECT_EQ(free_memo->coords[0], cell_of(4, 3)[0] + 20.0 + xttl);
   EXPECT_EQ(ed().undolist.size(), 1u);
   expect_undo_redo(before, doc());
-
-  // Refused: the box apart would leave the sheet; the husband would land on his wife.
-  struct Refusal {
-    std::shared_ptr<Vemmo> box;
-    const char* keys[2];
-  };
-  const Refusal refusals[] = {{apart, {"Left", "Left"}}, {husband, {"Right", nullptr}}};
-  for (const auto& r : refusals) {
-    real_click(on(*r.box));
-    const size_t steps = ed().undolist.size();
-    if (r.keys[1]) real_key(r.keys[0]);  // to the sheet's first column
-    const std::string at = doc();
-    answer_message_box("ok");
-    real_key(r.keys[1] ? r.keys[1] : r.keys[0]);
-    ASSERT_FALSE(message_boxes.empty());
-    EXPECT_EQ(message_boxes.back().title, "移動できません");
-    EXPECT_EQ(doc(), at);
-    EXPECT_EQ(ed().undolist.size(), steps + (r.keys[1] ? 1 : 0));
-    message_boxes.clear();
-  }
 }
 
 // An arrow key routes the lines of a box as one drag step of that box does.
