@@ -27,6 +27,8 @@ run "$build/bench/bench_export"
 run "$build/bench/bench_a4pdf"
 # Row insertion, its undo and a box drag step, against plain Tk scripts moving the same items.
 run "$build/bench/bench_rowcol"
+# Select all of the large document and one arrow-key step, against a plain Tk script.
+run "$build/bench/bench_select"
 # Worst cases of hostile files up to 1 MB: time and peak memory of vemmo_doc check and Open.
 run "$build/bench/bench_hostile"
 # The document codec, against python3's own pickle on the same file.
