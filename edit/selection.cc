@@ -97,17 +97,28 @@ void Selection::install_bindings() {
              }, "sel_motion") + " %x %y");
   c.tag_bind("vemmo", "<ButtonRelease-1>",
              command([this](const tk::CallArgs&) { item_release(); }, "sel_release"));
-  // The canvas's own bindings come after the items': a press there that no object took is on
-  // an empty place.
-  ed_.canvas_press.add([this](double x, double y) { sheet_press(x, y); });
-  tk.call({"bind", Editor::canvas_path, "<B1-Motion>",
-           "+" + command([this](const tk::CallArgs& a) {
-             band_motion(ed_.canvas->canvasx(a.number(0)), ed_.canvas->canvasy(a.number(1)));
-           }, "band_motion") + " %x %y"});
-  tk.call({"bind", Editor::canvas_path, "<ButtonRelease-1>",
-           "+" + command([this](const tk::CallArgs& a) {
-             band_release(ed_.canvas->canvasx(a.number(0)), ed_.canvas->canvasy(a.number(1)));
-           }, "band_release") + " %x %y"});
+
+  // A binding tag of its own after the canvas's: it runs after the items' bindings (a press
+  // that no object took is on an empty place) and leaves the canvas's own bindings alone.
+  constexpr const char* kTag = "VemmoSelection";
+  auto tags = tk.to_strings(tk.call({"bindtags", Editor::canvas_path}));
+  tags.insert(tags.begin() + 1, kTag);
+  tk.call({"bindtags", Editor::canvas_path, tk::Obj(tags)});
+  auto sheet_point = [this](auto f) {
+    return [this, f](const tk::CallArgs& a) {
+      f(ed_.canvas->canvasx(a.number(0)), ed_.canvas->canvasy(a.number(1)));
+    };
+  };
+  tk.call({"bind", kTag, "<Button-1>",
+           command(sheet_point([this](double x, double y) { sheet_press(x, y); }), "sel_sheet") +
+               " %x %y"});
+  tk.call({"bind", kTag, "<B1-Motion>",
+           command(sheet_point([this](double x, double y) { band_motion(x, y); }), "band_motion") +
+               " %x %y"});
+  tk.call({"bind", kTag, "<ButtonRelease-1>",
+           command(sheet_point([this](double x, double y) { band_release(x, y); }),
+                   "band_release") +
+               " %x %y"});
   commands_.push_back(tk.command(
       [this](const tk::CallArgs&) {
         refresh_pending_ = false;
