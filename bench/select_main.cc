@@ -15,6 +15,7 @@
 #include "app/tk/interp.h"
 #include "bench/large_document.h"
 #include "bench/timing.h"
+#include "edit/move_all.h"
 #include "edit/selection.h"
 #include "files/doc_commands.h"
 #include "objects/route.h"
@@ -61,6 +62,8 @@ int main(int, char** argv) {
   bench::write_large_document(file.string());
   ed.feature<DocFiles>()->open_file(file.string());
   std::filesystem::remove(file);
+  // The document's sheet just holds it: one column more gives the step room.
+  set_sheet_size(ed, ed.doc.xmax + xttl, ed.doc.ymax);
   tk.update();
 
   std::vector<double> select;
