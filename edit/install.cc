@@ -95,6 +95,21 @@ void install_selection(Editor& ed, const std::shared_ptr<Selection>& sel) {
   }
   // The context menus' "削除" takes the whole selection when their object is part of it.
   ed.events.starting.on([&ed, sel] {
+    // Any other command may take selected objects away or move them: the highlight follows.
+    std::vector<std::string> menus{Editor::popup_menu,        Editor::paste_menu,
+                                   Editor::memo_pop_menu,     Editor::line_pop_menu,
+                                   Editor::onerow_pop_menu,   Editor::onecolumn_pop_menu};
+    for (const BarMenu& m : ed.ops.bar_menus()) menus.push_back(m.path);
+    for (std::size_t i = 0; i < menus.size(); ++i)
+      for (const Command* listed : ed.ops.in_menu(menus[i])) {
+        if (!listed->submenu.empty()) menus.push_back(listed->submenu);
+        Command& c = ed.ops.at(listed->name);
+        if (!c.action || c.name.rfind("sel", 0) == 0) continue;
+        c.action = [sel, act = c.action] {
+          act();
+          sel->refresh_later();
+        };
+      }
     for (const char* name : {"popdelete", "memodelete", "linedelete"}) {
       Command* c = ed.ops.find(name);
       if (!c || !c->action) continue;

@@ -155,7 +155,7 @@ void Selection::item_press(double x, double y, long state) {
   (void)y;
   drag_.reset();
   modifier_press_ = false;
-  if (ed_.mode() != "Nor" || ed_.boxmemo_flg) return;
+  if (ed_.mode() != "Nor" || ed_.boxmemo_flg) return refresh_later();
   auto aid = current_object();
   if (!aid || !ed_.doc.registry.find(*aid)) return;
   item_pressed_ = true;
@@ -203,7 +203,7 @@ void Selection::item_release() {
 
 void Selection::sheet_press(double x, double y) {
   if (std::exchange(item_pressed_, false)) return;
-  if (ed_.mode() != "Nor" || ed_.boxmemo_flg) return;
+  if (ed_.mode() != "Nor" || ed_.boxmemo_flg) return refresh_later();
   if (auto cell = cell_at(x, y, ed_.doc.xmax, ed_.doc.ymax)) last_click = *cell;
   clear();
   band_ = Band{x, y, false};
@@ -296,7 +296,11 @@ void Selection::show() {
 }
 
 void Selection::refresh_later() {
-  if (refresh_pending_ || ids_.empty() || commands_.empty()) return;
+  if (refresh_pending_ || commands_.empty()) return;
+  if (ids_.empty()) {
+    if (ed_.canvas) ed_.canvas->remove(kMark);
+    return;
+  }
   refresh_pending_ = true;
   ed_.tk.call({"after", "idle", commands_.back()});
 }

@@ -51,8 +51,9 @@ class Selection {
   // The text the last copy put on the system clipboard: one person a line.
   static std::string persons_text(const std::vector<std::shared_ptr<Vemmo>>& boxes);
 
-  // Draws the highlight anew for the objects selected now.
+  // Draws the highlight anew for the objects selected now; and the same once idle.
   void show();
+  void refresh_later();
   // The cell of the last plain click on the sheet: where a paste goes.
   std::optional<Cell> last_click;
 
@@ -78,7 +79,6 @@ class Selection {
   std::optional<std::vector<Value>> move_group(double dx, double dy);
   void highlight(Absid aid);
   void unhighlight(Absid aid);
-  void refresh_later();
 
   Editor& ed_;
   std::shared_ptr<Redo> redo_;
