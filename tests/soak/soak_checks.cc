@@ -565,8 +565,12 @@ std::vector<std::string> SoakTest::check_invariants() {
       } else if (r.op == "BOXIN" || r.op == "BOXOUT") {
         need(detail::whole(r.data.items().at(0)), "memo");
         need(detail::whole(r.data.items().at(1)), "box");
+      } else if (r.op == "SELDEL" || r.op == "SELPASTE") {
+        // The whole document from before the step comes back: the earlier records see it.
+        alive.clear();
+        for (const auto& e : document_from_value(r.data).vemmolist) alive[e.absid] = e.obj->type;
       } else if (r.op == "ROWINS" || r.op == "COLUMNINS" || r.op == "ROWRMV" ||
-                 r.op == "COLUMNRMV") {
+                 r.op == "COLUMNRMV" || r.op == "SELMOV") {
         // Shifts need their objects; deleted boxes and memos come back after the shift.
         auto moved = [&](const Value& entries) {
           for (const auto& e : entries.items()) {
@@ -580,7 +584,7 @@ std::vector<std::string> SoakTest::check_invariants() {
             }
           }
         };
-        if (r.op == "ROWINS" || r.op == "COLUMNINS") {
+        if (r.op == "ROWINS" || r.op == "COLUMNINS" || r.op == "SELMOV") {
           moved(r.data);
         } else {
           const auto& subs = r.data.items();
