@@ -464,6 +464,7 @@ void Boxes::pressed(Vemmo& b, double x, double y) {
   if (mode == "Nor") {
     // The press that completes a box-memo link is no drag.
     if (ed_.boxmemo_flg) return;
+    if (group_press && group_press(b)) return;
     armed_ = b.absid;
     b.skuid = ed_.canvas->create_rectangle(b.kukei, {"-outline", "gray"});
     b.skukei = b.kukei;

@@ -84,6 +84,9 @@ class Boxes {
   std::function<std::vector<Value>(Absid line)> delline_sub;    // snapshots of lines
   std::function<void(Absid memo)> memo_setcoords;               // after a box move or its undo
   std::function<void()> on_box_deleted;                         // bookkeeping hooks
+  // Asked as a press in the standard mode would start the box's drag: true when the press
+  // belongs to a group of selected objects (or only picks), and the box is not to move alone.
+  std::function<bool(Vemmo&)> group_press;
 
   std::shared_ptr<Vemmo> find(Absid aid);  // the registered box, or null
   // The box's canvas items and those of its linked memos: what a drag moves.

@@ -48,6 +48,8 @@ bench run "$build/bench/bench_export"
 bench run "$build/bench/bench_a4pdf"
 # Row insertion, its undo and a box drag step, against plain Tk scripts moving the same items.
 bench run "$build/bench/bench_rowcol"
+# Select all of the large document and one arrow-key step, against a plain Tk script.
+bench run "$build/bench/bench_select"
 # Worst cases of hostile files up to 1 MB: time and peak memory of vemmo_doc check and Open
 # (no floor).
 bench run "$build/bench/bench_hostile"

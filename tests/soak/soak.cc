@@ -822,6 +822,48 @@ void SoakTest::op_open() {
   }
 }
 
+void SoakTest::op_select() {
+  mode("標準モード");
+  const int how = pick(10);
+  if (how < 2) {
+    ed().invoke_entry(Editor::edit_menu, "すべて選択");
+  } else if (how < 5) {
+    // A band from a random point, often an empty one.
+    auto [x, y] = random_point();
+    drag(x, y, {{x + 40, y + 40}, {x + 80 + pick(500), y + 80 + pick(400)}});
+  } else {
+    std::pair<double, double> p;
+    const int kind = pick(3);
+    if (auto b = kind == 0 ? any(boxes()) : nullptr) {
+      p = box_point(*b);
+    } else if (auto l = kind == 1 ? any(lines()) : nullptr) {
+      p = line_point(*l);
+    } else if (auto m = kind == 2 ? any(memos()) : nullptr) {
+      p = memo_point(*m);
+    } else {
+      return;
+    }
+    // Shift or Ctrl adds or takes away; a plain click picks one.
+    const int state = how < 8 ? 0 : how == 8 ? 1 : 4;
+    time_ += 1000;
+    gen("<ButtonPress-1>", p.first, p.second, state);
+    gen("<ButtonRelease-1>", p.first, p.second, state | 256);
+  }
+}
+
+void SoakTest::op_selection_edit() {
+  const std::string nudge = std::string(Editor::edit_menu) + ".nudge";
+  const char* arrows[] = {"上へ", "下へ", "左へ", "右へ"};
+  switch (pick(6)) {
+    case 0: ed().invoke_entry(Editor::edit_menu, "削除"); break;
+    case 1:
+    case 2: ed().invoke_entry(nudge, arrows[pick(4)]); break;
+    case 3: ed().invoke_entry(Editor::edit_menu, "コピー"); break;
+    case 4: ed().invoke_entry(Editor::edit_menu, "切り取り"); break;
+    default: ed().invoke_entry(Editor::edit_menu, "貼り付け"); break;
+  }
+}
+
 void SoakTest::op_escape() {
   ed().key_ev();
 }
@@ -906,6 +948,8 @@ void SoakTest::soak(std::uint64_t seed, int steps) {
       {"new", 1, [this] { op_new(); }},
       {"open", 1, [this] { op_open(); }},
       {"escape", 1, [this] { op_escape(); }},
+      {"select", 6, [this] { op_select(); }},
+      {"selection_edit", 6, [this] { op_selection_edit(); }},
       {"rowcol", 6, [this] { op_rowcol(); }},
       {"move_all", 2, [this] { op_move_all(); }},
       {"sheet_size", 1, [this] { op_sheet_size(); }},

@@ -110,6 +110,9 @@ class SoakTest : public EditorTest {
   void op_move_all();
   void op_sheet_size();
   void op_svg();
+  // The selection: picking by click, Shift+click, band or select all, then acting on it.
+  void op_select();
+  void op_selection_edit();
 
   // Helpers.
   int pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint64_t>(n)); }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/operations.h"
+#include "edit/selection.h"
 #include "edit/undo.h"
 #include "files/doc_commands.h"
 #include "objects/box_ui.h"
@@ -13,6 +14,8 @@
 #include "objects/line_ui.h"
 #include "objects/memo_ui.h"
 #include "tests/soak/soak.h"
+
+#include "edit/selection.h"
 #include "text/unicode.h"
 
 namespace vemmo::testing {
@@ -191,6 +194,8 @@ std::vector<std::string> canvas_lines(Editor& ed) {
     std::ostringstream s;
     std::string type = c.type(std::to_string(id));
     auto tags = c.gettags(id);
+    // The selection's highlight is no part of the drawing (undo and redo clear it).
+    if (std::find(tags.begin(), tags.end(), "selmark") != tags.end()) continue;
     std::erase(tags, "current");
     std::sort(tags.begin(), tags.end());
     s << type << " [" << coords_text(c.coords(std::to_string(id))) << "]";
@@ -234,6 +239,8 @@ std::vector<std::string> SoakTest::check_invariants() {
   std::vector<std::string> bad;
   auto& reg = ed().doc.registry;
   auto& c = canvas();
+  for (Absid a : ed().feature<Selection>()->ids())
+    if (!reg.find(a)) bad.push_back("selected absid " + std::to_string(a) + " is not registered");
   std::map<Absid, DocObject*> objs;
   for (auto& e : reg.entries()) {
     const Absid a = e.absid;
@@ -285,6 +292,19 @@ std::vector<std::string> SoakTest::check_invariants() {
     const std::string where = "item " + std::to_string(id) + " (" + type + ")";
     if (ts.count("gridline")) {
       if (ts.count("vemmo")) bad.push_back(where + " is both grid and object");
+      continue;
+    }
+    if (ts.count("selmark")) {
+      // A highlight item marks one selected, registered object and is never part of the drawing.
+      if (ts.count("vemmo")) bad.push_back(where + " is both highlight and object");
+      bool marks_selected = false;
+      for (const auto& t : ts)
+        if (t.rfind("sel", 0) == 0 && t.size() > 3 &&
+            std::all_of(t.begin() + 3, t.end(), ::isdigit)) {
+          const Absid a = std::stoll(t.substr(3));
+          marks_selected = reg.find(a) && ed().feature<Selection>()->contains(a);
+        }
+      if (!marks_selected) bad.push_back(where + " highlights nothing selected");
       continue;
     }
     if (!ts.count("vemmo")) {
@@ -563,8 +583,12 @@ std::vector<std::string> SoakTest::check_invariants() {
       } else if (r.op == "BOXIN" || r.op == "BOXOUT") {
         need(detail::whole(r.data.items().at(0)), "memo");
         need(detail::whole(r.data.items().at(1)), "box");
+      } else if (r.op == "SELDEL" || r.op == "SELPASTE") {
+        // The whole document from before the step comes back: the earlier records see it.
+        alive.clear();
+        for (const auto& e : document_from_value(r.data).vemmolist) alive[e.absid] = e.obj->type;
       } else if (r.op == "ROWINS" || r.op == "COLUMNINS" || r.op == "ROWRMV" ||
-                 r.op == "COLUMNRMV") {
+                 r.op == "COLUMNRMV" || r.op == "SELMOV") {
         // Shifts need their objects; deleted boxes and memos come back after the shift.
         auto moved = [&](const Value& entries) {
           for (const auto& e : entries.items()) {
@@ -578,7 +602,7 @@ std::vector<std::string> SoakTest::check_invariants() {
             }
           }
         };
-        if (r.op == "ROWINS" || r.op == "COLUMNINS") {
+        if (r.op == "ROWINS" || r.op == "COLUMNINS" || r.op == "SELMOV") {
           moved(r.data);
         } else {
           const auto& subs = r.data.items();
