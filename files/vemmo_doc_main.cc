@@ -38,6 +38,8 @@ const char* kUsage =
     "        vemmo_doc fromjson 入力.json 出力.sav  JSON から文書を作ります（開くときと同じ検査）\n"
     "        vemmo_doc csv 入力.sav 出力.csv       人物の一覧を CSV（UTF-8, BOM 付き）に書き出します\n"
     "        vemmo_doc gedcom 入力.sav 出力.ged    人物と家族を GEDCOM 5.5.1 に書き出します\n"
+    "        vemmo_doc fromgedcom 入力.ged 出力.sav  GEDCOM の人物と家族を自動配置した文書にします\n"
+    "        vemmo_doc arrange 入力.sav 出力.sav  図全体を自動配置します\n"
     "        vemmo_doc lint 文書ファイル    法定相続情報一覧図の決まりを調べます（誤りがあれば終了コード 1）\n"
     "        vemmo_doc --help               この説明を表示して終了します\n"
     "\n"
@@ -55,6 +57,8 @@ const char* kUsage =
     "       vemmo_doc fromjson IN.json OUT.sav  a document from JSON, checked as Open checks\n"
     "       vemmo_doc csv IN.sav OUT.csv        the persons as CSV (UTF-8 with BOM)\n"
     "       vemmo_doc gedcom IN.sav OUT.ged     persons and families as GEDCOM 5.5.1\n"
+    "       vemmo_doc fromgedcom IN.ged OUT.sav  a document from GEDCOM 5.5/5.5.1, arranged\n"
+    "       vemmo_doc arrange IN.sav OUT.sav     the whole drawing laid out on the grid\n"
     "       vemmo_doc lint FILE        check the rules of the one-page statement: one finding a\n"
     "                                  line, LEVEL<TAB>RULE<TAB>ABSID<TAB>MESSAGE; exit 1 on an error\n"
     "       vemmo_doc --help           print this help and exit\n";
@@ -360,7 +364,8 @@ int main(int argc, char** argv) {
     int rc = dates(argc, argv);
     if (rc != 2) return rc;
   }
-  if (cmd == "json" || cmd == "fromjson" || cmd == "csv" || cmd == "gedcom") {
+  if (cmd == "json" || cmd == "fromjson" || cmd == "csv" || cmd == "gedcom" ||
+      cmd == "fromgedcom" || cmd == "arrange") {
     int rc = vemmo::exchange_main(argc, argv);
     if (rc != 2) return rc;
   }
