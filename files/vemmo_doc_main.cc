@@ -17,6 +17,7 @@
 #include "files/exchange_main.h"
 #include "files/json.h"
 #include "files/file_io.h"
+#include "files/heirs_main.h"
 #include "files/pickle_reader.h"
 
 namespace {
@@ -41,6 +42,9 @@ const char* kUsage =
     "        vemmo_doc fromgedcom 入力.ged 出力.sav  GEDCOM の人物と家族を自動配置した文書にします\n"
     "        vemmo_doc arrange 入力.sav 出力.sav  図全体を自動配置します\n"
     "        vemmo_doc lint 文書ファイル    法定相続情報一覧図の決まりを調べます（誤りがあれば終了コード 1）\n"
+    "        vemmo_doc heirs 文書ファイル [--decedent ABSID] [--json]\n"
+    "                                       被相続人の法定相続人と法定相続分を表示します\n"
+    "                                       （決まらないものがあれば 1、調べられなければ 2）\n"
     "        vemmo_doc --help               この説明を表示して終了します\n"
     "\n"
     "usage: vemmo_doc check FILE       one line of JSON about the document\n"
@@ -61,6 +65,10 @@ const char* kUsage =
     "       vemmo_doc arrange IN.sav OUT.sav     the whole drawing laid out on the grid\n"
     "       vemmo_doc lint FILE        check the rules of the one-page statement: one finding a\n"
     "                                  line, LEVEL<TAB>RULE<TAB>ABSID<TAB>MESSAGE; exit 1 on an error\n"
+    "       vemmo_doc heirs FILE [--decedent ABSID] [--json]\n"
+    "                                  the legal heirs and shares of the 被相続人, one a line,\n"
+    "                                  ABSID<TAB>SHARE<TAB>BASIS<TAB>NAME; exit 1 when something\n"
+    "                                  is undetermined, 2 when it cannot be worked out\n"
     "       vemmo_doc --help           print this help and exit\n";
 
 // Texts are valid UTF-8: the reader refuses others.
@@ -359,6 +367,10 @@ int main(int argc, char** argv) {
   if (cmd == "check" && argc == 3) return check(argv[2]);
   if (cmd == "dump" && argc == 3) return dump(argv[2]);
   if (cmd == "lint" && argc == 3) return lint(argv[2]);
+  if (cmd == "heirs") {
+    int rc = vemmo::heirs_main(argc, argv);
+    if (rc >= 0) return rc;
+  }
   if (cmd == "resave" && argc == 4) return resave(argv[2], argv[3]);
   if (cmd == "dates") {
     int rc = dates(argc, argv);

@@ -29,6 +29,8 @@ run "$build/bench/bench_a4pdf"
 run "$build/bench/bench_rowcol"
 # Worst cases of hostile files up to 1 MB: time and peak memory of vemmo_doc check and Open.
 run "$build/bench/bench_hostile"
+# The heirs of the large document's 被相続人, against reading the document.
+"$build/bench/bench_heirs"
 # The document codec, against python3's own pickle on the same file.
 "$build/bench/bench_pickle" --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 python3 "$here/bench/bench_pickle_py.py" bench_pickle_doc.sav --reps 15
