@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "family/family.h"
 #include "model/document_limits.h"
 #include "model/lattice.h"
 #include "model/memo_text.h"
@@ -41,6 +42,7 @@ struct Graph {
   std::vector<std::vector<std::size_t>> spouses;  // per box: indices into marriages
 };
 
+// Couples and parentage come from the family model; the lines are kept to be routed anew.
 Graph read_graph(std::vector<RegistryEntry>& objects) {
   Graph g;
   std::unordered_map<Absid, Setsuzoku*> lines;
@@ -52,30 +54,32 @@ Graph read_graph(std::vector<RegistryEntry>& objects) {
       lines[l->absid] = l;
     }
   }
+  const family::Family fam = family::Family::of(objects);
   g.spouses.resize(g.boxes.size());
   std::unordered_map<Absid, std::size_t> marriage_of;
-  for (auto& e : objects) {
-    auto* l = dynamic_cast<Setsuzoku*>(e.obj.get());
-    if (!l || l->twoof != "fuhu" || l->frtoids.size() != 2) continue;
-    auto a = g.at.find(l->frtoids[0]), b = g.at.find(l->frtoids[1]);
-    if (a == g.at.end() || b == g.at.end() || a->second == b->second) continue;
-    marriage_of[l->absid] = g.marriages.size();
+  for (const auto& c : fam.couples()) {
+    auto a = g.at.find(c.a), b = g.at.find(c.b);
+    auto l = lines.find(c.line);
+    if (a == g.at.end() || b == g.at.end() || l == lines.end() || a->second == b->second) continue;
+    marriage_of[c.line] = g.marriages.size();
     g.spouses[a->second].push_back(g.marriages.size());
     g.spouses[b->second].push_back(g.marriages.size());
-    g.marriages.push_back({l, a->second, b->second});
+    g.marriages.push_back({l->second, a->second, b->second});
   }
-  for (auto& e : objects) {
-    auto* l = dynamic_cast<Setsuzoku*>(e.obj.get());
-    if (!l || l->twoof != "oyako" || l->frtoids.size() != 2) continue;
-    Absid from = l->frtoids[0], to = l->frtoids[1];
-    if (marriage_of.count(to)) std::swap(from, to);
-    if (marriage_of.count(from) && g.at.count(to)) {
-      g.hung.push_back({l, g.at[to], marriage_of[from], std::nullopt});
-    } else if (g.at.count(from) && g.at.count(to) && from != to) {
-      // The upper box is the parent; in one row, the end the line was drawn from.
-      std::size_t p = g.at[from], c = g.at[to];
-      if (g.boxes[c]->kukei[1] < g.boxes[p]->kukei[1]) std::swap(p, c);
-      g.hung.push_back({l, c, std::nullopt, p});
+  std::unordered_map<Absid, bool> seen;  // a hung line gives a parentage per parent
+  for (const auto& p : fam.parentage()) {
+    auto l = lines.find(p.line);
+    auto parent = g.at.find(p.parent), kid = g.at.find(p.child);
+    if (l == lines.end() || parent == g.at.end() || kid == g.at.end()) continue;
+    if (!seen.emplace(p.line, true).second) continue;
+    const auto& ends = l->second->frtoids;
+    std::optional<std::size_t> marriage;
+    for (Absid end : ends)
+      if (auto m = marriage_of.find(end); m != marriage_of.end()) marriage = m->second;
+    if (marriage) {
+      g.hung.push_back({l->second, kid->second, marriage, std::nullopt});
+    } else {
+      g.hung.push_back({l->second, kid->second, std::nullopt, parent->second});
     }
   }
   return g;
