@@ -183,7 +183,10 @@ std::optional<std::string> plain_date(const std::vector<std::string>& w, std::si
   }
   if (n == 3) {
     auto day = number(w[from]);
-    if (!day || *day < 1 || *day > 31) return std::nullopt;
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = d.year % 4 == 0 && (d.year % 100 != 0 || d.year % 400 == 0);
+    const int last = d.month == 2 && !leap ? 28 : kDays[d.month - 1];
+    if (!day || *day < 1 || *day > last) return std::nullopt;
     d.day = *day;
   }
   if (auto s = wareki::format_date(d, wareki::Calendar::kWareki, wareki::Numerals::kArabic))
