@@ -224,6 +224,23 @@ const Case kCases[] = {
        d.hang(fm, c1.absid);
      },
      {{"母", "父"}, {"母の子", "子一", "子二"}}},
+    {"cousins: two married siblings, each family wider than its couple",
+     [](Drawing& d) {
+       auto& f = d.box(0, 0, "父");
+       auto& m = d.box(1, 0, "母");
+       const Absid fm = d.marry(f.absid, m.absid);
+       auto& s = d.box(0, 1, "長男", "昭和30年1月1日");
+       auto& dd = d.box(2, 1, "長女", "昭和32年1月1日");
+       d.hang(fm, s.absid);
+       d.hang(fm, dd.absid);
+       const Absid sm = d.marry(s.absid, d.box(1, 1, "長男の妻").absid);
+       const Absid dm = d.marry(dd.absid, d.box(3, 1, "長女の夫").absid);
+       for (int i = 1; i <= 3; ++i) {
+         d.hang(sm, d.box(i, 2, "孫" + std::to_string(i), "平成" + std::to_string(i) + "年").absid);
+         d.hang(dm, d.box(i, 2, "孫" + std::to_string(i + 3), "平成" + std::to_string(i + 3) + "年").absid);
+       }
+     },
+     {{"父", "母"}, {"長男", "長男の妻", "長女", "長女の夫"}, {"孫1", "孫2", "孫3", "孫4", "孫5", "孫6"}}},
 };
 
 class ArrangeTable : public ::testing::TestWithParam<Case> {};
