@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/editor.h"
+#include "edit/arrange_all.h"
 #include "edit/clipboard.h"
 #include "model/copy_buf.h"
 #include "edit/move_all.h"
@@ -57,6 +58,14 @@ void install_edit(Editor& ed) {
          .group = 1,
          .order = 35,
          .action = [dates] { dates->unify_dates(); }});
+
+  auto arrange = std::make_shared<ArrangeAll>(ed, redo);
+  t.add({.name = "arrange_all",
+         .menu = Editor::edit_menu,
+         .label = ArrangeAll::kTitle,
+         .group = 1,
+         .order = 37,
+         .action = [arrange] { arrange->arrange_all(); }});
 
   // The commands own the clipboard; it lives as long as the editor's command table.
   auto clipboard = std::make_shared<Clipboard>(ed);
