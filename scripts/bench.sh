@@ -31,6 +31,15 @@ run "$build/bench/bench_rowcol"
 run "$build/bench/bench_hostile"
 # The heirs of the large document's 被相続人, against reading the document.
 "$build/bench/bench_heirs"
+# 自動配置 of the large document and of Gramps's example database exported as GEDCOM (about
+# 2,000 persons), against Graphviz's dot on the same family graphs.
+example=/usr/share/doc/gramps/example/gramps/example.gramps
+if command -v gramps >/dev/null && [ -f "$example" ] &&
+  HOME="$work" gramps -i "$example" -e "$work/example.ged" >/dev/null 2>&1; then
+  "$build/bench/bench_arrange" "$work/example.ged"
+else
+  "$build/bench/bench_arrange"
+fi
 # The document codec, against python3's own pickle on the same file.
 "$build/bench/bench_pickle" --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 python3 "$here/bench/bench_pickle_py.py" bench_pickle_doc.sav --reps 15
