@@ -466,6 +466,20 @@ TEST(GedcomImport, RefusesBadFilesWithAMessage) {
       {head + "0 @I1@ INDI\n1 NOTE " + std::string(5000, 'a') + "\n", "長すぎ"},
       {head + "0 @I1@ INDI\n1 NAME \xff\xfe\n", "UTF-8"},
   };
+  std::string deep = head;
+  for (int i = 0; i < 500; ++i)
+    deep += "0 @I" + std::to_string(i) + "@ INDI\n0 @F" + std::to_string(i) + "@ FAM\n1 HUSB @I" +
+            std::to_string(i) + "@\n1 CHIL @I" + std::to_string(i + 1) + "@\n";
+  deep += "0 @I500@ INDI\n";
+  const std::pair<std::string, std::string> more[] = {{deep, "シート"}};
+  for (const auto& [text, word] : more) {
+    try {
+      document_from_gedcom(text, "IPA明朝");
+      ADD_FAILURE() << "taken: " << text.substr(0, 80);
+    } catch (const GedcomError& e) {
+      EXPECT_NE(std::string(e.what()).find(word), std::string::npos) << e.what();
+    }
+  }
   for (const auto& [text, word] : cases) {
     try {
       document_from_gedcom(text, "IPA明朝");
