@@ -420,6 +420,9 @@ LoadedDocument document_from_gedcom(std::string_view bytes, const std::string& t
   doc.datestyle = wareki::DateStyle{wareki::Calendar::kWareki, wareki::Numerals::kArabic};
   ArrangeSheet sheet{defmax, defmax};
   arrange(doc.vemmolist, sheet);
+  for (const auto& b : boxes)
+    if (b->kukei[2] > DocumentLimits::max_sheet || b->kukei[3] > DocumentLimits::max_sheet)
+      fail("家系が広すぎて（または世代が多すぎて）一枚のシートに収まりません。");
   doc.xmax = sheet.xmax;
   doc.ymax = sheet.ymax;
   return doc;
