@@ -9,6 +9,7 @@
 #include "files/file_io.h"
 #include "files/gedcom_import.h"
 #include "arrange/arrange.h"
+#include "arrange/needed.h"
 
 namespace vemmo {
 
@@ -87,7 +88,7 @@ int save_new(const LoadedDocument& doc, const std::string& out) {
   return 0;
 }
 
-int from_gedcom(const std::string& in, const std::string& out) {
+int from_gedcom(const std::string& in, const std::string& out, const std::string& decedent = "") {
   LoadedDocument doc;
   try {
     std::string bytes;
@@ -102,7 +103,16 @@ int from_gedcom(const std::string& in, const std::string& out) {
       std::cerr << e.what() << '\n';
       return 1;
     }
-    doc = document_from_gedcom(bytes, DocumentSettings{}.dispfontname);
+    GedcomPeople people;
+    doc = document_from_gedcom(bytes, DocumentSettings{}.dispfontname, &people);
+    if (!decedent.empty()) {
+      auto it = people.xref.find(decedent);
+      if (it == people.xref.end()) throw GedcomError(decedent + " という人物がありません。");
+      ArrangeSheet sheet{defmax, defmax};
+      doc.vemmolist = needed_persons(doc.vemmolist, it->second, sheet, people.sex);
+      doc.xmax = sheet.xmax;
+      doc.ymax = sheet.ymax;
+    }
   } catch (const GedcomError& e) {
     std::cout << e.what() << '\n';
     return 1;
@@ -128,6 +138,8 @@ int arrange_file(const std::string& in, const std::string& out) {
 }  // namespace
 
 int exchange_main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "fromgedcom" && std::string(argv[4]) == "--decedent")
+    return from_gedcom(argv[2], argv[3], argv[5]);
   if (argc != 4) return 2;
   const std::string cmd = argv[1], in = argv[2], out = argv[3];
   if (cmd == "fromjson") return from_json(in, out);

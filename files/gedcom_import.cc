@@ -237,7 +237,8 @@ std::string gedcom_date_text(std::string_view date) {
   return text_of(t);  // as written: never a day the file did not give
 }
 
-LoadedDocument document_from_gedcom(std::string_view bytes, const std::string& tatefont) {
+LoadedDocument document_from_gedcom(std::string_view bytes, const std::string& tatefont,
+                                    GedcomPeople* people) {
   if (bytes.size() > GedcomLimits::max_bytes)
     fail("ファイルが大きすぎます（" + std::to_string(GedcomLimits::max_bytes >> 20) +
          "MBまで）。");
@@ -321,6 +322,11 @@ LoadedDocument document_from_gedcom(std::string_view bytes, const std::string& t
     b->tate_addr = Columns{true, memotatenaka(b->addr)};
     b->set_font_size_style(tatefont);
     b->absid = next++;
+    if (people) {
+      people->xref[n.xref] = b->absid;
+      if (const Node* sx = child(nodes, n, "SEX"); sx && !sx->value.empty())
+        people->sex[b->absid] = sx->value[0];
+    }
     doc.vemmolist.push_back({b, 0, b->absid});
     boxes.push_back(b);
   }

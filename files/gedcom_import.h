@@ -1,6 +1,7 @@
 // Reading a GEDCOM 5.5 or 5.5.1 file (UTF-8 or ASCII) into a new, arranged document (no Tk).
 #pragma once
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,7 +29,13 @@ struct GedcomLimits {
 // A box per INDI, a marriage line per FAM with two spouses (its DIV: the divorce mark), a
 // child line per CHIL hung from it or from the one spouse's box (adopted: the adoption mark),
 // then arranged. Nothing the file points to outside itself is opened. Throws GedcomError.
-LoadedDocument document_from_gedcom(std::string_view bytes, const std::string& tatefont);
+// What the boxes came from: each INDI's xref and the SEX it gives (M or F).
+struct GedcomPeople {
+  std::map<std::string, Absid> xref;
+  std::map<Absid, char> sex;
+};
+LoadedDocument document_from_gedcom(std::string_view bytes, const std::string& tatefont,
+                                    GedcomPeople* people = nullptr);
 
 // A GEDCOM date in the document's words: "2 OCT 1864" -> 1864年10月2日 (和暦 from 明治6年 on),
 // "ABT 1900" -> 明治33年頃; what cannot be read is kept as written.

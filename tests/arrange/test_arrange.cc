@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "arrange/arrange.h"
+#include "arrange/needed.h"
 #include "family/family.h"
 #include "files/document.h"
 #include "files/exchange.h"
@@ -507,6 +508,64 @@ TEST(GedcomImport, CommandWritesADocumentOrSaysWhyNot) {
   const std::string again = dir + "/arranged.sav";
   ASSERT_EQ(std::system((tool + " arrange " + out + " " + again + " >/dev/null").c_str()), 0);
   expect_conventions(read_document(again).vemmolist);
+}
+
+}  // namespace
+}  // namespace vemmo
+
+namespace vemmo {
+namespace {
+
+// From a GEDCOM family and its 被相続人: only the persons the inheritance needs, with their
+// 続柄 relative to the 被相続人, arranged by the same conventions.
+TEST(NeededPersons, OnlyWhomTheInheritanceNeedsWithTheirRelations) {
+  const std::string bytes = slurp(std::string(VEMMO_SOURCE_DIR) + "/tests/arrange/needed.ged");
+  ASSERT_FALSE(bytes.empty());
+  GedcomPeople people;
+  const LoadedDocument doc = document_from_gedcom(bytes, "IPA明朝", &people);
+  ArrangeSheet sheet{defmax, defmax};
+  const auto needed = needed_persons(doc.vemmolist, people.xref.at("@I1@"), sheet, people.sex);
+  std::map<std::string, std::string> zoku;
+  for (const auto& e : needed)
+    if (auto* b = dynamic_cast<const Vemmo*>(e.obj.get())) zoku[b->name] = b->zoku;
+  // The brother and the parents are not needed: the children inherit. The predeceased
+  // daughter stands for her child, and her husband carries the line the child hangs from.
+  EXPECT_EQ(zoku, (std::map<std::string, std::string>{{"山田　太郎", "被相続人"},
+                                                      {"山田　花子", "妻"},
+                                                      {"山田　一郎", "長男"},
+                                                      {"佐藤　桜", "長女（被代襲者）"},
+                                                      {"佐藤　健", ""},
+                                                      {"山田　次郎", "二男"},
+                                                      {"佐藤　葵", "孫"}}));
+  expect_conventions(needed);
+  EXPECT_EQ(row_names(needed, 1), (std::vector<std::string>{"山田　一郎", "佐藤　桜", "佐藤　健", "山田　次郎"}));
+}
+
+// Without descendants, the parents are the heirs; without them, the siblings, drawn with the
+// parents through whom they are related.
+TEST(NeededPersons, SiblingsComeWithTheirParents) {
+  std::string bytes = slurp(std::string(VEMMO_SOURCE_DIR) + "/tests/arrange/needed.ged");
+  // Only 三郎, the younger brother, is left beside the decedent's parents, who died first.
+  for (const char* fam : {"0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I5@\n1 CHIL @I3@\n1 CHIL @I4@\n"})
+    bytes.replace(bytes.find(fam), std::string(fam).size(), "");
+  for (const char* who : {"1 NAME /山田/ 父\n", "1 NAME /山田/ 母\n"}) {
+    const std::size_t at = bytes.find(who) + std::string(who).size();
+    bytes.insert(at, "1 DEAT\n2 DATE 1 JAN 2000\n");
+  }
+  bytes.insert(bytes.find("1 NAME /山田/ 三郎\n") + std::string("1 NAME /山田/ 三郎\n").size(),
+               "1 BIRT\n2 DATE 1 JAN 1945\n");
+  GedcomPeople people;
+  const LoadedDocument doc = document_from_gedcom(bytes, "IPA明朝", &people);
+  ArrangeSheet sheet{defmax, defmax};
+  const auto needed = needed_persons(doc.vemmolist, people.xref.at("@I1@"), sheet, people.sex);
+  std::map<std::string, std::string> zoku;
+  for (const auto& e : needed)
+    if (auto* b = dynamic_cast<const Vemmo*>(e.obj.get())) zoku[b->name] = b->zoku;
+  EXPECT_EQ(zoku, (std::map<std::string, std::string>{{"山田　太郎", "被相続人"},
+                                                      {"山田　三郎", "弟"},
+                                                      {"山田　父", "父"},
+                                                      {"山田　母", "母"}}));
+  expect_conventions(needed);
 }
 
 }  // namespace
