@@ -14,6 +14,9 @@ class ArrangeAll {
   ArrangeAll(Editor& ed, std::shared_ptr<Redo> redo);
 
   void arrange_all();
+  // "被相続人に必要な人だけの図": the persons the inheritance from the one box marked 被相続人
+  // needs, opened as a new, unnamed document.
+  void needed_only();
 
   static constexpr const char* kTitle = "自動配置";
 

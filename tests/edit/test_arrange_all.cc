@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "arrange/needed.h"
 #include "edit/arrange_all.h"
 #include "files/doc_commands.h"
 #include "files/gedcom_import.h"
@@ -125,6 +126,35 @@ TEST_F(ArrangeAllTest, GedcomOpensAsANewArrangedDocumentOrSaysWhyNot) {
   EXPECT_NE(message_boxes[0].message.find("ANSEL"), std::string::npos);
   EXPECT_EQ(picture(), shown);
   fs::remove_all(dir);
+}
+
+TEST_F(ArrangeAllTest, OnlyTheNeededPersonsOpenAsANewDocument) {
+  start();
+  auto father = place_box(cell_of(0, 0), std::array<std::string, 5>{"", "山田　父", "", "", ""});
+  auto mother = place_box(cell_of(1, 0), std::array<std::string, 5>{"", "山田　母", "", "", ""});
+  auto me = place_box(cell_of(0, 1), std::array<std::string, 5>{"被相続人", "山田　太郎",
+                                                                 "昭和15年1月1日", "令和2年1月1日", ""});
+  auto wife = place_box(cell_of(1, 1), std::array<std::string, 5>{"妻", "山田　花子", "", "", ""});
+  auto son = place_box(cell_of(0, 2), std::array<std::string, 5>{"男", "山田　一郎",
+                                                                  "昭和40年1月1日", "", ""});
+  hang(*marry(*father, *mother), *me);
+  hang(*marry(*me, *wife), *son);
+  ed().clear_modified();
+
+  settle();
+  real_click(menubar_point(1));
+  ASSERT_TRUE(posted(Editor::edit_menu));
+  real_click(entry_point(shown_menu(Editor::edit_menu), kNeededTitle));
+  for (int k = 0; k < 50 && reg().size() > 7; ++k) EditorTest::settle(50);
+
+  std::map<std::string, std::string> zoku;
+  for (const auto& e : reg().entries())
+    if (auto* b = dynamic_cast<const Vemmo*>(e.obj.get())) zoku[b->name] = b->zoku;
+  // The parents inherit nothing beside a child: they are left out.
+  EXPECT_EQ(zoku, (std::map<std::string, std::string>{
+                      {"山田　太郎", "被相続人"}, {"山田　花子", "妻"}, {"山田　一郎", "長男"}}));
+  EXPECT_EQ(ed().feature<DocFiles>()->filepathname(), "");
+  EXPECT_TRUE(message_boxes.empty());
 }
 
 }  // namespace
