@@ -66,13 +66,17 @@ std::vector<RegistryEntry> needed_persons(const std::vector<RegistryEntry>& obje
   // 被代襲者, and the parents through whom siblings, nephews and nieces are related.
   auto parents = [&](Absid a) { return fam.parents_of(a); };
   const std::vector<Absid> own_parents = parents(decedent);
-  auto descends = [&](Absid from, Absid to, auto& self, int depth) -> bool {
-    if (from == to) return true;
-    if (depth > 64) return false;
-    for (Absid c : fam.children_of(from))
-      if (self(c, to, self, depth + 1)) return true;
-    return false;
-  };
+  // The 被相続人's descendants, each once.
+  std::set<Absid> below;
+  {
+    std::vector<Absid> todo{decedent};
+    while (!todo.empty()) {
+      const Absid a = todo.back();
+      todo.pop_back();
+      for (Absid c : fam.children_of(a))
+        if (below.insert(c).second) todo.push_back(c);
+    }
+  }
   std::set<Absid> more;
   for (Absid k : keep) {
     // Up from k until the 被相続人 or one of its parents.
@@ -82,7 +86,7 @@ std::vector<RegistryEntry> needed_persons(const std::vector<RegistryEntry>& obje
       const Absid a = path[i];
       if (a == decedent) break;
       for (Absid p : parents(a)) {
-        const bool toward = p == decedent || descends(decedent, p, descends, 0) ||
+        const bool toward = p == decedent || below.count(p) ||
                             std::find(own_parents.begin(), own_parents.end(), p) != own_parents.end();
         if (toward && seen.insert(p).second) {
           path.push_back(p);
