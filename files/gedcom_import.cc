@@ -114,8 +114,14 @@ std::string text_of(std::string s) {
   return out;
 }
 
-bool non_ascii(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+// Japanese (or Chinese) writing, whose names take a full-width blank between their parts.
+bool cjk(std::string_view s) {
+  const auto text = unicode::decode_utf8(s);
+  if (!text) return false;
+  return std::any_of(text->begin(), text->end(), [](char32_t c) {
+    return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+  });
 }
 
 // "/山田/ 太郎" -> "山田　太郎", "John /Smith/" -> "John Smith": the parts in the order the
@@ -137,7 +143,7 @@ std::string name_of(std::string_view v) {
   }
   flush();
   std::string out;
-  const std::string blank = non_ascii(v) ? "　" : " ";
+  const std::string blank = cjk(v) ? "　" : " ";
   for (const auto& p : parts) out += (out.empty() ? "" : blank) + p;
   return text_of(out);
 }

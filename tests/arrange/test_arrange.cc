@@ -450,6 +450,24 @@ TEST(GedcomImport, DivorceAndAdoptionMarks) {
   EXPECT_EQ(adopted, (std::map<std::string, bool>{{"山田　一郎", true}, {"山田　二郎", false}}));
 }
 
+// Names keep the order their NAME gives; Japanese parts are joined by a full-width blank.
+TEST(GedcomImport, NamesInTheirOwnOrder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/山田/ 太郎", "山田　太郎"},
+      {"太郎 /山田/", "太郎　山田"},
+      {"John /Smith/", "John Smith"},
+      {"Ιάσων /Δεληπέτρου/", "Ιάσων Δεληπέτρου"},
+      {"/Mc@@Kay/", "Mc@Kay"},
+  };
+  for (auto [name, want] : cases) {
+    const std::string ged = std::string("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME ") + name +
+                            "\n0 TRLR\n";
+    const LoadedDocument doc = document_from_gedcom(ged, "IPA明朝");
+    ASSERT_EQ(doc.vemmolist.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const Vemmo&>(*doc.vemmolist[0].obj).name, want) << name;
+  }
+}
+
 TEST(GedcomImport, RefusesBadFilesWithAMessage) {
   const std::string head = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n";
   const std::string two = "0 @I1@ INDI\n1 NAME A /B/\n1 FAMS @F1@\n0 @I2@ INDI\n1 NAME C /D/\n";
