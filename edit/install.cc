@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/editor.h"
+#include "arrange/needed.h"
+#include "edit/arrange_all.h"
 #include "edit/clipboard.h"
 #include "model/copy_buf.h"
 #include "edit/move_all.h"
@@ -179,6 +181,20 @@ void install_edit(Editor& ed) {
          .group = 1,
          .order = 35,
          .action = [dates] { dates->unify_dates(); }});
+
+  auto arrange = std::make_shared<ArrangeAll>(ed, redo);
+  t.add({.name = "arrange_all",
+         .menu = Editor::edit_menu,
+         .label = ArrangeAll::kTitle,
+         .group = 1,
+         .order = 37,
+         .action = [arrange] { arrange->arrange_all(); }});
+  t.add({.name = "needed_only",
+         .menu = Editor::edit_menu,
+         .label = kNeededTitle,
+         .group = 1,
+         .order = 38,
+         .action = [arrange] { arrange->needed_only(); }});
 
   // The commands own the clipboard; it lives as long as the editor's command table.
   auto clipboard = std::make_shared<Clipboard>(ed);

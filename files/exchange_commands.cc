@@ -7,6 +7,7 @@
 #include "files/doc_commands.h"
 #include "files/exchange.h"
 #include "files/file_io.h"
+#include "files/gedcom_import.h"
 
 namespace vemmo {
 
@@ -71,6 +72,33 @@ void ExchangeCommands::json_in() {
     return;
   }
   // Not a document file: it opens without a name, to be saved where the user says.
+  ed_.feature<DocFiles>()->open_loaded(d, "");
+}
+
+void ExchangeCommands::gedcom_in() {
+  if (!ed_.feature<DocFiles>()) return;
+  const std::string path =
+      ed_.tk.str({"tk_getOpenFile", "-parent", Editor::root, "-filetypes",
+                  "{{GEDCOM} {.ged .GED}} {{すべて} *}"});
+  if (path.empty()) return;
+  LoadedDocument d;
+  try {
+    WatchCursor busy(ed_.tk);
+    struct stat st {};
+    if (file_system().stat(path, st) == 0 &&
+        static_cast<std::size_t>(st.st_size) > GedcomLimits::max_bytes)
+      throw GedcomError("ファイルが大きすぎます。");
+    std::string bytes;
+    try {
+      bytes = read_file(path);
+    } catch (const FileError&) {
+      throw GedcomError(path + " を読めませんでした。");
+    }
+    d = document_from_gedcom(bytes, ed_.doc.tatefont);
+  } catch (const GedcomError& e) {
+    tk::show_error(ed_.tk, kGedcomImportTitle, e.what());
+    return;
+  }
   ed_.feature<DocFiles>()->open_loaded(d, "");
 }
 

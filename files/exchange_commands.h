@@ -17,6 +17,7 @@ class ExchangeCommands {
   void json_in();     // a JSON file opened as a new, unnamed document
   void csv_out();     // the persons as CSV
   void gedcom_out();  // persons and families as GEDCOM
+  void gedcom_in();   // a GEDCOM file opened as a new, unnamed document, arranged
 
   static constexpr const char* kTitle = "エクスポート / インポート";
 

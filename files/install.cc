@@ -6,6 +6,7 @@
 #include "app/editor.h"
 #include "files/doc_commands.h"
 #include "files/exchange_commands.h"
+#include "files/gedcom_import.h"
 
 namespace vemmo {
 
@@ -75,6 +76,12 @@ void install_files(Editor& ed) {
          .group = 1,
          .order = 20,
          .action = [exchange] { exchange->gedcom_out(); }});
+  t.add({.name = "gedcom_in",
+         .menu = x,
+         .label = kGedcomImportTitle,
+         .group = 1,
+         .order = 30,
+         .action = [exchange] { exchange->gedcom_in(); }});
 }
 
 }  // namespace vemmo

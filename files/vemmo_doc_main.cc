@@ -18,6 +18,7 @@
 #include "files/exchange_main.h"
 #include "files/json.h"
 #include "files/file_io.h"
+#include "files/heirs_main.h"
 #include "files/pickle_reader.h"
 
 namespace {
@@ -41,7 +42,13 @@ const char* kUsage =
     "        vemmo_doc fromjson 入力.json 出力.sav  JSON から文書を作ります（開くときと同じ検査）\n"
     "        vemmo_doc csv 入力.sav 出力.csv       人物の一覧を CSV（UTF-8, BOM 付き）に書き出します\n"
     "        vemmo_doc gedcom 入力.sav 出力.ged    人物と家族を GEDCOM 5.5.1 に書き出します\n"
+    "        vemmo_doc fromgedcom 入力.ged 出力.sav [--decedent XREF]  GEDCOM の人物と家族を自動配置した文書にします\n"
+    "                                       （--decedent: その被相続人の相続に必要な人だけ、続柄付き）\n"
+    "        vemmo_doc arrange 入力.sav 出力.sav  図全体を自動配置します\n"
     "        vemmo_doc lint 文書ファイル    法定相続情報一覧図の決まりを調べます（誤りがあれば終了コード 1）\n"
+    "        vemmo_doc heirs 文書ファイル [--decedent ABSID] [--json]\n"
+    "                                       被相続人の法定相続人と法定相続分を表示します\n"
+    "                                       （決まらないものがあれば 1、調べられなければ 2）\n"
     "        vemmo_doc --help               この説明を表示して終了します\n"
     "\n"
     "usage: vemmo_doc check FILE       one line of JSON about the document\n"
@@ -60,9 +67,17 @@ const char* kUsage =
     "       vemmo_doc fromjson IN.json OUT.sav  a document from JSON, checked as Open checks\n"
     "       vemmo_doc csv IN.sav OUT.csv        the persons as CSV (UTF-8 with BOM)\n"
     "       vemmo_doc gedcom IN.sav OUT.ged     persons and families as GEDCOM 5.5.1\n"
+    "       vemmo_doc fromgedcom IN.ged OUT.sav [--decedent XREF]  a document from GEDCOM\n"
+    "                                  5.5/5.5.1, arranged; --decedent: only the persons that\n"
+    "                                  inheritance from XREF needs, with their 続柄\n"
+    "       vemmo_doc arrange IN.sav OUT.sav     the whole drawing laid out on the grid\n"
     "       vemmo_doc lint FILE        check the rules of the one-page statement: one finding a\n"
     "                                  line, LEVEL<TAB>RULE<TAB>ABSID<TAB>MESSAGE (line feeds, tabs\n"
     "                                  and backslashes in MESSAGE as \\n, \\t, \\\\); exit 1 on an error\n"
+    "       vemmo_doc heirs FILE [--decedent ABSID] [--json]\n"
+    "                                  the legal heirs and shares of the 被相続人, one a line,\n"
+    "                                  ABSID<TAB>SHARE<TAB>BASIS<TAB>NAME; exit 1 when something\n"
+    "                                  is undetermined, 2 when it cannot be worked out\n"
     "       vemmo_doc --help           print this help and exit\n";
 
 // Texts are valid UTF-8: the reader refuses others.
@@ -379,12 +394,17 @@ int main(int argc, char** argv) {
   if (cmd == "check" && argc == 3) return check(argv[2]);
   if (cmd == "dump" && argc == 3) return dump(argv[2]);
   if (cmd == "lint" && argc == 3) return lint(argv[2]);
+  if (cmd == "heirs") {
+    int rc = vemmo::heirs_main(argc, argv);
+    if (rc >= 0) return rc;
+  }
   if (cmd == "resave" && argc == 4) return resave(argv[2], argv[3]);
   if (cmd == "dates") {
     int rc = dates(argc, argv);
     if (rc != 2) return rc;
   }
-  if (cmd == "json" || cmd == "fromjson" || cmd == "csv" || cmd == "gedcom") {
+  if (cmd == "json" || cmd == "fromjson" || cmd == "csv" || cmd == "gedcom" ||
+      cmd == "fromgedcom" || cmd == "arrange") {
     int rc = vemmo::exchange_main(argc, argv);
     if (rc != 2) return rc;
   }

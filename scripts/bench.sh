@@ -53,6 +53,17 @@ bench run "$build/bench/bench_select"
 # Worst cases of hostile files up to 1 MB: time and peak memory of vemmo_doc check and Open
 # (no floor).
 bench run "$build/bench/bench_hostile"
+# The heirs of the large document's 被相続人, against reading the document.
+bench "$build/bench/bench_heirs"
+# 自動配置 of the large document and of Gramps's example database exported as GEDCOM (about
+# 2,000 persons), against Graphviz's dot on the same family graphs.
+example=/usr/share/doc/gramps/example/gramps/example.gramps
+if command -v gramps >/dev/null && [ -f "$example" ] &&
+  HOME="$work" gramps -i "$example" -e "$work/example.ged" >/dev/null 2>&1; then
+  bench "$build/bench/bench_arrange" "$work/example.ged"
+else
+  bench "$build/bench/bench_arrange"
+fi
 # The document codec, against python3's own pickle on the same file.
 if [ -x "$build/bench/bench_pickle" ]; then
   bench python3 "$here/bench/pickle_pairs.py" "$build/bench/bench_pickle"
