@@ -108,6 +108,10 @@ bool Editor::psout_enabled(const Chkres& c) {
 }
 
 void Editor::build() {
+  // Made once with the window, as every other command: a long session adds none.
+  unmark_cmd_ = cmd([this](const tk::CallArgs&) {
+    if (canvas) canvas->remove(popup_mark_tag);
+  }, "unmark");
   // No error may reach the user in English, or end the program with the document unsaved.
   tk.set_exception_handler([this](std::exception_ptr ep) {
     try {
@@ -549,10 +553,6 @@ void Editor::mark_popup_target(const std::string& menu, const DocObject& target)
       canvas->lower(id, s);
     }
   }
-  if (unmark_cmd_.empty())
-    unmark_cmd_ = cmd([this](const tk::CallArgs&) {
-      if (canvas) canvas->remove(popup_mark_tag);
-    }, "unmark");
   // The menu is unmapped when it is unposted, whatever closed it.
   tk.call({"bind", menu, "<Unmap>", unmark_cmd_});
 }

@@ -72,9 +72,15 @@ Selection::Selection(Editor& ed, std::shared_ptr<Redo> redo) : ed_(ed), redo_(st
   });
   // A redo draws the whole document anew: nothing is left selected.
   ed_.events.waiting_dropped.on([this] { clear(); });
+  // An object deleted by any path (a memo emptied in its dialog, a box's lines going with it)
+  // leaves the selection and takes its highlight along.
+  ed_.doc.registry.removed = [this](Absid aid) {
+    if (ids_.erase(aid) != 0 && ed_.canvas) unhighlight(aid);
+  };
 }
 
 Selection::~Selection() {
+  ed_.doc.registry.removed = nullptr;
   for (const auto& c : commands_) ed_.tk.delete_command(c);
 }
 

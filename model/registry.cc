@@ -15,6 +15,7 @@ bool Registry::remove(Absid aid) {
   if (it == by_absid_.end()) return false;
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
   index_stale_ = true;
+  if (removed) removed(aid);
   return true;
 }
 

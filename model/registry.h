@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -54,6 +55,9 @@ class Registry {
   void append(std::shared_ptr<DocObject> obj, CanvasId cid, Absid aid);
   // Removes the entry of this absid; false when there is none.
   bool remove(Absid aid);
+  // Told after remove() took an entry: what refers to objects from outside the document (the
+  // selection) lets it go, whichever path deleted it.
+  std::function<void(Absid)> removed;
   void clear() {
     entries_.clear();
     by_absid_.clear();

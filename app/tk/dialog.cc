@@ -123,8 +123,10 @@ std::string message_box(Interp& tk, const char* icon, const char* type, const st
 
 void japanese_message_buttons(Interp& tk) {
   static const std::pair<const char*, const char*> labels[] = {
-      {"&Yes", "はい"},    {"&No", "いいえ"},  {"&Cancel", "キャンセル"}, {"Cancel", "キャンセル"},
-      {"&Retry", "再試行"}, {"&Abort", "中止"}, {"&Ignore", "無視"},        {"&OK", "OK"},
+      // The letter after "&" stays the Alt key of the button, as in Japanese desktop programs.
+      {"&Yes", "はい(&Y)"},    {"&No", "いいえ(&N)"},  {"&Cancel", "キャンセル(&C)"},
+      {"Cancel", "キャンセル"}, {"&Retry", "再試行(&R)"}, {"&Abort", "中止(&A)"},
+      {"&Ignore", "無視(&I)"},  {"&OK", "OK"},
   };
   // The message box looks its labels up in Tk's own namespace.
   for (const auto& locale : tk.to_list(tk.call({"::msgcat::mcpreferences"})))

@@ -371,7 +371,7 @@ TEST_F(CloseTest, TheSaveQuestionsButtonsSpeakJapanese) {
     tk().call({top + ".cancel", "invoke"});
   });
   ed().to_destroy();
-  EXPECT_EQ(labels, (std::vector<std::string>{"はい", "いいえ", "キャンセル"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"はい(Y)", "いいえ(N)", "キャンセル(C)"}));
   EXPECT_TRUE(window_exists());
 }
 

@@ -22,8 +22,10 @@ TEST_F(SoakTest, SeededStepsKeepTheDocumentWhole) {
 // the sheet, and inserting a column before the box left those texts behind. (Without a 続柄,
 // which a long date would otherwise give way to by starting below it.)
 TEST_F(SoakTest, ColumnInsertionMovesTextsStandingAboveTheSheet) {
-  const std::array<std::string, 5> texts{"", "山田", "大阪府大阪市北区梅田一丁目\n二番三号", "",
-                                         ""};
+  // Too long to fit the box even at the smallest size the box draws its texts at.
+  std::string date;
+  for (int i = 0; i < 3; ++i) date += "大阪府大阪市北区梅田一丁目二番三号";
+  const std::array<std::string, 5> texts{"", "山田", date, "", ""};
   auto b = place_box(cell_of(3, 0), texts);
   const std::string atrb = std::to_string(b->absid) + "atrb";
   ASSERT_LT(canvas().bbox(atrb)[1], 0) << "the texts reach above the sheet";
