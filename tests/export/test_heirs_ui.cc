@@ -8,9 +8,12 @@
 
 #include "app/editor.h"
 #include "export/heirs_ui.h"
+#include "files/doc_commands.h"
+#include "files/document.h"
 #include "model/memo_text.h"
 #include "model/vemmo.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace vemmo {
 namespace {
@@ -180,6 +183,17 @@ TEST_F(HeirsUiTest, TheKindOfDiagramIsChosenInTheFileMenu) {
   click_entry(0, Editor::file_menu, "図の種類：相続関係説明図");
   EXPECT_EQ(ed().doc.diagram, DiagramKind::kSetsumei);
   EXPECT_EQ(tk().integer({"set", HeirsUi::setsumei_var}), 1);
+  // Saved with the document, opened with it, and gone with New.
+  testing::TempDir dir;
+  DocumentSettings s;
+  s.diagram = DiagramKind::kIchiran;
+  write_document(dir / "b.sav", {}, s);
+  ed().clear_modified();
+  ed().feature<DocFiles>()->open_file(dir / "b.sav");
+  EXPECT_EQ(ed().doc.diagram, DiagramKind::kIchiran);
+  ed().clear_modified();
+  ASSERT_TRUE(ed().feature<DocFiles>()->init_vemmo());
+  EXPECT_FALSE(ed().doc.diagram);
   // The example is a 一覧図.
   ed().clear_modified();
   ed().ops.at("ichiran_template")();
