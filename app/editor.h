@@ -20,6 +20,7 @@
 #include "app/tk/interp.h"
 #include "edit/undo_stack.h"
 #include "model/box_style.h"
+#include "model/diagram_kind.h"
 #include "text/wareki.h"
 
 namespace vemmo {
@@ -33,6 +34,7 @@ struct Document {
   std::string tatefont = "IPA明朝";  // the display font family
   BoxStyleRecord default_box_styles = box_init_style();
   std::optional<wareki::DateStyle> datestyle;  // the style dates were last unified to
+  std::optional<DiagramKind> diagram;          // 説明図 or 一覧図, when chosen
 };
 
 // Canvas-wide handlers of one event, kept in order; removing one leaves the others.

@@ -9,6 +9,8 @@
 #include <numeric>
 
 #include "model/box_layout.h"
+#include "family/family.h"
+#include "family/heirs.h"
 #include "model/font_desc.h"
 #include "model/memo_text.h"
 #include "model/setsuzoku.h"
@@ -402,6 +404,100 @@ PageFit page_fit(double width_px, double height_px, std::optional<double> smalle
   // Text of s points is drawn s × 96 / 72 pixels high (whole pixels), then scaled to the page.
   if (smallest_pt) f.smallest_printed_pt = px(static_cast<int>(*smallest_pt)) * f.layout.scale;
   return f;
+}
+
+// ---- the rules of a chosen kind of diagram ----
+
+namespace {
+
+// Blanks of either width taken out, for comparing names and reading a date left blank.
+std::string unblanked(std::string s) {
+  erase_all(s, " ");
+  erase_all(s, "　");
+  erase_all(s, "\t");
+  return s;
+}
+
+// The rules read from the family model: who may stand on a 一覧図, and what it does not show.
+void family_rules(const std::vector<RegistryEntry>& objects, std::vector<Finding>& out) {
+  const family::Family fam = family::Family::of(objects);
+  const auto decedents = fam.decedents();
+  // Everyone some 被相続人's heirs name as an heir, a renouncer, a represented one, or leave
+  // undetermined (nothing is guessed about those); the reason another was left out.
+  std::map<Absid, std::string> allowed, left_out;
+  for (const auto* d : decedents) {
+    allowed[d->absid];
+    const family::Heirs r = family::heirs_of(fam, d->absid);
+    for (const auto& h : r.heirs) {
+      allowed[h.absid];
+      if (h.in_place_of) allowed[*h.in_place_of];
+    }
+    for (const auto& x : r.excluded) {
+      if (x.reason == family::kRenounced) allowed[x.absid];
+      left_out.emplace(x.absid, x.reason);
+    }
+    for (const auto& u : r.undetermined) allowed[u.absid];
+  }
+  if (!decedents.empty()) {
+    for (const auto& p : fam.persons()) {
+      if (allowed.count(p.absid)) continue;
+      auto why = left_out.find(p.absid);
+      out.push_back({Level::kError, "not-an-heir", p.absid,
+                     "被相続人・相続人のどちらでもない人は一覧図に書きません（" +
+                         (why == left_out.end() ? std::string("相続人ではありません") : why->second) +
+                         "）"});
+    }
+  }
+
+  std::vector<const MemoText*> memos;
+  for (const auto& e : objects)
+    if (const auto* m = dynamic_cast<const MemoText*>(e.obj.get())) memos.push_back(m);
+  auto shares = [](const std::string& t) { return contains(t, "相続分") || contains(t, "遺産分割"); };
+  for (const auto& e : objects) {
+    const auto* b = dynamic_cast<const Vemmo*>(e.obj.get());
+    if (b && (shares(b->zoku) || shares(b->name) || shares(b->addr)))
+      out.push_back({Level::kWarning, "share-written", b->absid,
+                     "一覧図には相続分や遺産分割を書きません"});
+  }
+  for (const MemoText* m : memos)
+    if (shares(m->memo))
+      out.push_back({Level::kWarning, "share-written", m->boxid.value_or(0),
+                     "一覧図には相続分や遺産分割を書きません（メモ「" + rows(m->memo).front() + "」）"});
+
+  for (const MemoText* m : memos) {
+    if (!contains(m->memo, "作成者") && !contains(m->memo, "作成日")) continue;
+    for (const std::string& line : rows(m->memo))
+      if (contains(line, "作成日") && contains(unblanked(line), "年月日"))
+        out.push_back({Level::kWarning, "date-blank", 0, "作成日が空欄です（" + line + "）"});
+    const std::size_t at = m->memo.find("作成者");
+    if (at == std::string::npos) continue;
+    const std::string author = unblanked(m->memo.substr(at));
+    for (const auto& p : fam.persons()) {
+      const std::string name = unblanked(p.name);
+      if (name.empty() || p.death.state == family::LifeDate::State::kBlank) continue;
+      if (contains(author, name))
+        out.push_back({Level::kWarning, "author-dead", p.absid,
+                       "作成者に亡くなった人（" + p.name + "）が書かれています"});
+    }
+  }
+}
+
+bool any_drawing_rule(const std::string& rule) {
+  return rule == "decedent-missing" || rule == "person-unlinked" || rule == "date-invalid";
+}
+
+}  // namespace
+
+std::vector<Finding> check(const std::vector<RegistryEntry>& objects,
+                           std::optional<DiagramKind> kind) {
+  std::vector<Finding> out = check(objects);
+  if (!kind) return out;
+  if (*kind == DiagramKind::kSetsumei) {
+    std::erase_if(out, [](const Finding& f) { return !any_drawing_rule(f.rule); });
+    return out;
+  }
+  family_rules(objects, out);
+  return out;
 }
 
 }  // namespace vemmo::ichiran

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/diagram_kind.h"
 #include "model/registry.h"
 #include "export/a4_page.h"
 
@@ -25,6 +26,13 @@ const char* level_name(Level level);
 // Every rule over the objects of a document, in the order of the rule table, each rule's
 // findings in the order of the objects.
 std::vector<Finding> check(const std::vector<RegistryEntry>& objects);
+
+// The rules as they hold for what the drawing is made to be. None chosen: every rule, as
+// check() alone. A 相続関係説明図: only the rules any drawing of a family keeps (decedent-missing,
+// person-unlinked, date-invalid). A 法定相続情報一覧図: every rule, and those read from the family
+// and its heirs: not-an-heir (error), share-written, date-blank and author-dead (warnings).
+std::vector<Finding> check(const std::vector<RegistryEntry>& objects,
+                           std::optional<DiagramKind> kind);
 
 // The smallest size text may print at on the page.
 inline constexpr double kSmallestPrintPt = 7;

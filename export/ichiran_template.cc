@@ -83,6 +83,8 @@ LoadedDocument ichiran_template(const std::string& tatefont, const BoxStyleRecor
   memo(9, xmargin, ymargin + 2 * yttl + 40,
        "作成日：令和　年　月　日\n作成者：住所　東京都港区芝公園四丁目2番8号\n　　　　氏名　山田　一郎");
   d.absidnow = 10;
+  // Made from this example, the document is a 一覧図 until the user says otherwise.
+  d.diagram = DiagramKind::kIchiran;
   return d;
 }
 

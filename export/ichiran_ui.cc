@@ -196,7 +196,7 @@ void IchiranUi::check() {
     auto it = ed_.setcoords_kind.find(e.obj->type);
     if (it != ed_.setcoords_kind.end()) it->second(*e.obj);
   }
-  findings_ = ichiran::check(reg.entries());
+  findings_ = ichiran::check(reg.entries(), ed_.doc.diagram);
   ed_.canvas->remove(mark_tag);
   auto& tk = ed_.tk;
   const std::string w = window;

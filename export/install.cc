@@ -6,6 +6,7 @@
 #include "app/editor.h"
 #include "export/a4_output.h"
 #include "export/cups_print.h"
+#include "export/heirs_ui.h"
 #include "export/ichiran_ui.h"
 #include "export/print_output.h"
 #include "export/print_preview.h"
@@ -94,6 +95,39 @@ void install_export(Editor& ed) {
          .variable = IchiranUi::frame_var,
          .action = [ichiran] { ichiran->toggle_frame(); }});
   ed.events.sheet_built.on([ichiran] { ichiran->restore_frame(); });
+
+  // The heirs of the drawing's 被相続人, their shares as memos, and what the drawing is made to be.
+  auto heirs = std::make_shared<HeirsUi>(ed);
+  t.add({.name = "heirs",
+         .menu = m,
+         .label = HeirsUi::kTitle,
+         .group = 2,
+         .order = 32,
+         .action = [heirs] { heirs->open(); }});
+  t.add({.name = "heir_memos",
+         .menu = Editor::edit_menu,
+         .label = HeirsUi::kMemoTitle,
+         .group = 1,
+         .order = 40,
+         .action = [heirs] { heirs->add_share_memos(); }});
+  // A pair of check entries that act as one choice; their marks follow the document each time
+  // the menu is posted.
+  t.add({.name = "diagram_setsumei",
+         .menu = m,
+         .label = "図の種類：相続関係説明図",
+         .group = 2,
+         .order = 34,
+         .variable = HeirsUi::setsumei_var,
+         .enabled = [heirs] { heirs->show_kind(); return true; },
+         .action = [heirs] { heirs->choose_kind(DiagramKind::kSetsumei); }});
+  t.add({.name = "diagram_ichiran",
+         .menu = m,
+         .label = "図の種類：法定相続情報一覧図",
+         .group = 2,
+         .order = 35,
+         .variable = HeirsUi::ichiran_var,
+         .enabled = [heirs] { heirs->show_kind(); return true; },
+         .action = [heirs] { heirs->choose_kind(DiagramKind::kIchiran); }});
 }
 
 }  // namespace vemmo

@@ -122,6 +122,7 @@ bool DocFiles::write_to(const std::string& path, WriteMode mode) {
     s.ymax = ed_.doc.ymax;
     s.boxstyles = ed_.doc.default_box_styles;
     s.datestyle = ed_.doc.datestyle;
+    s.diagram = ed_.doc.diagram;
     write_document(path, ed_.doc.registry.entries(), s, mode.backup);
   } catch (const RegistryError&) {
     if (!tolerant) throw;  // an inconsistent registry is fatal, and the fatal path backs up
@@ -238,6 +239,7 @@ bool DocFiles::init_vemmo() {
   ed_.undolist.clear();
   ed_.cur_insta.reset();
   ed_.doc.datestyle.reset();
+  ed_.doc.diagram.reset();
   clear_sheet();
   // The clipboard is emptied; the clipboard part adds its own steps.
   ed_.enable_paste = false;
@@ -276,6 +278,7 @@ struct DocFiles::Previous {
   std::string tatefont;
   BoxStyleRecord boxstyles;
   std::optional<wareki::DateStyle> datestyle;
+  std::optional<DiagramKind> diagram;
   UndoStack undolist;
   bool enable_paste = false;
 };
@@ -326,6 +329,7 @@ bool DocFiles::open_loaded(LoadedDocument& d, const std::string& path) {
                   ed_.doc.tatefont,
                   ed_.doc.default_box_styles,
                   ed_.doc.datestyle,
+                  ed_.doc.diagram,
                   ed_.undolist,
                   ed_.enable_paste};
   saved_as_.reset();
@@ -376,6 +380,7 @@ void DocFiles::put_back(const Previous& p) {
   if (ed_.doc.tatefont != p.tatefont && set_font_name) set_font_name(p.tatefont);
   ed_.doc.default_box_styles = p.boxstyles;
   ed_.doc.datestyle = p.datestyle;
+  ed_.doc.diagram = p.diagram;
   draw_objects();
   filepathname_ = p.filepathname;
   ed_.set_title(p.title);
@@ -429,6 +434,7 @@ void DocFiles::take(const std::string& path, LoadedDocument& d) {
 
   if (d.boxstyles) ed_.doc.default_box_styles = *d.boxstyles;
   ed_.doc.datestyle = d.datestyle;
+  ed_.doc.diagram = d.diagram;
 
   // Each object is drawn with the fonts stored in it; the redraw enters its new canvas id. The
   // emptied sheet never shows meanwhile.

@@ -36,6 +36,7 @@ DocumentSettings LoadedDocument::settings() const {
   }
   if (boxstyles) s.boxstyles = *boxstyles;
   s.datestyle = datestyle;
+  s.diagram = diagram;
   return s;
 }
 
@@ -486,6 +487,7 @@ Value document_value(const std::vector<RegistryEntry>& vemmolist, const Document
   top.items.emplace_back(Value("ymax"), Value(static_cast<std::int64_t>(std::llround(s.ymax))));
   top.items.emplace_back(Value("boxstyles"), to_value(s.boxstyles));
   if (s.datestyle) top.items.emplace_back(Value("datestyle"), date_style_value(*s.datestyle));
+  if (s.diagram) top.items.emplace_back(Value("diagram"), Value(diagram_word(*s.diagram)));
   return top;
 }
 
@@ -579,6 +581,7 @@ LoadedDocument document_from_value(const Value& top) {
     within_dialogs(*doc.boxstyles);
   }
   if (const Value* s = d.find("datestyle")) doc.datestyle = date_style_from_value(*s);
+  if (const Value* k = d.find("diagram"); k && k->is_str()) doc.diagram = diagram_from_word(k->as_str());
   doc.colors.assign(budget.colors().begin(), budget.colors().end());
   return doc;
 }

@@ -12,6 +12,7 @@
 #include "model/document_limits.h"
 #include "model/value.h"
 #include "model/box_style.h"
+#include "model/diagram_kind.h"
 #include "text/wareki.h"
 
 namespace vemmo {
@@ -58,6 +59,8 @@ struct DocumentSettings {
   BoxStyleRecord boxstyles = box_init_style();
   // The style the document's dates were last unified to; none: as typed, as before it existed.
   std::optional<wareki::DateStyle> datestyle;
+  // What the drawing is made to be; none: never chosen (a 説明図, as before it existed).
+  std::optional<DiagramKind> diagram;
 };
 
 // A document as read from a file. The optional keys are absent in files that lack them.
@@ -68,6 +71,7 @@ struct LoadedDocument {
   std::optional<double> xmax, ymax;
   std::optional<BoxStyleRecord> boxstyles;
   std::optional<wareki::DateStyle> datestyle;
+  std::optional<DiagramKind> diagram;
   // Some box had no memoids or some memo no boxid: a file of an earlier version.
   bool earlier_version = false;
   // Every colour text the objects and the box style record use, once each, for the toolkit to
@@ -83,7 +87,7 @@ Value object_file_value(const DocObject& obj);
 
 // The six keys in order: "vemmolist", "absidnow", "dispfontname", "xmax", "ymax", "boxstyles",
 // and "datestyle" after them only when the document has one, so that a document that never
-// had its dates unified is written as before. The sheet size is written as whole numbers.
+// had its dates unified is written as before; "diagram" last, likewise only when chosen. The sheet size is written as whole numbers.
 Value document_value(const std::vector<RegistryEntry>& vemmolist, const DocumentSettings& s);
 
 // The date style as the file holds it: {"calendar": "wareki" | "seireki" | "typed",

@@ -7,9 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "files/file_io.h"
+#include "family/family.h"
+#include "family/heirs.h"
+#include "family/share_words.h"
 #include "files/json.h"
 #include "files/pickle_reader.h"
 #include "model/lattice.h"
@@ -509,6 +513,28 @@ std::string gedcom_name(std::string_view first_row) {
   return n;
 }
 
+// The legal share of each heir, in words, when the document has one 被相続人 and its heirs are
+// all determined; none otherwise (the column is then left out).
+std::optional<std::map<Absid, std::string>> legal_shares(const LoadedDocument& doc) {
+  const family::Family fam = family::Family::of(doc.vemmolist);
+  const auto decedents = fam.decedents();
+  if (decedents.size() != 1) return std::nullopt;
+  const family::Heirs r = family::heirs_of(fam, decedents.front()->absid);
+  if (!r.determined()) return std::nullopt;
+  std::map<Absid, std::string> out;
+  for (const auto& h : r.heirs)
+    if (h.share) out[h.absid] = family::share_words(*h.share);
+  return out;
+}
+
+// The kind of diagram, only when the document has one chosen.
+void write_diagram(std::string& out, const Dict& top) {
+  if (const Value* k = top.find("diagram")) {
+    out += ",\n  \"diagram\": ";
+    write_value(out, *k, 1);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -530,6 +556,7 @@ std::string document_json(const LoadedDocument& doc) {
     out += ",\n  \"datestyle\": ";
     write_value(out, *style, 1);
   }
+  write_diagram(out, d);
   out += ",\n  \"objects\": [";
   bool first = true;
   for (const Value& entry : d.find("vemmolist")->as_list().items) {
@@ -573,7 +600,7 @@ LoadedDocument document_from_json(std::string_view text) {
   for (const auto& [name, v] : top.object()) {
     static const std::set<std::string_view> known = {
         "format",    "version",   "absidnow", "dispfontname", "xmax",
-        "ymax",      "boxstyles", "datestyle", "objects"};
+        "ymax",      "boxstyles", "datestyle", "objects",   "diagram"};
     if (!known.count(name)) wrong_shape("an unknown member \"" + name + "\"");
   }
 
@@ -604,7 +631,8 @@ LoadedDocument document_from_json(std::string_view text) {
   objects = json::Json{};
   Dict d;
   d.items.emplace_back(Value("vemmolist"), Value(std::move(entries)));
-  for (const char* key : {"absidnow", "dispfontname", "xmax", "ymax", "boxstyles", "datestyle"}) {
+  for (const char* key : {"absidnow", "dispfontname", "xmax", "ymax", "boxstyles", "datestyle",
+                          "diagram"}) {
     if (json::Json* m = top.find(key)) d.items.emplace_back(Value(key), read_value(std::move(*m)));
   }
   top = json::Json{};
@@ -626,7 +654,9 @@ LoadedDocument read_json_document(const std::string& path) {
 
 std::string persons_csv(const LoadedDocument& doc) {
   std::string out = "\xEF\xBB\xBF";
-  out += "続柄,氏名,生年月日,死亡年月日,住所,生年月日（西暦）,死亡年月日（西暦）,行,列\r\n";
+  const auto shares = legal_shares(doc);
+  out += "続柄,氏名,生年月日,死亡年月日,住所,生年月日（西暦）,死亡年月日（西暦）,行,列";
+  out += shares ? ",法定相続分\r\n" : "\r\n";
   for (const Person& p : persons_in_reading_order(doc)) {
     const Vemmo& b = *p.box;
     for (const std::string* f : {&b.zoku, &b.name, &b.birth, &b.die, &b.addr}) {
@@ -636,7 +666,12 @@ std::string persons_csv(const LoadedDocument& doc) {
     csv_field(out, iso_date(b.birth));
     out += ',';
     csv_field(out, iso_date(b.die));
-    out += ',' + std::to_string(p.row) + ',' + std::to_string(p.column) + "\r\n";
+    out += ',' + std::to_string(p.row) + ',' + std::to_string(p.column);
+    if (shares) {
+      out += ',';
+      if (auto it = shares->find(b.absid); it != shares->end()) csv_field(out, it->second);
+    }
+    out += "\r\n";
   }
   return out;
 }

@@ -33,7 +33,8 @@ inline constexpr std::size_t kMaxJsonBytes = std::size_t{64} << 20;
 LoadedDocument read_json_document(const std::string& path);
 
 // One row per box: 続柄, 氏名, 生年月日, 死亡年月日, 住所, the 西暦 form of each date where it can be
-// read, and the box's row and column on the sheet (from 1). UTF-8 with a byte-order mark, rows
+// read, and the box's row and column on the sheet (from 1); when the document has one 被相続人
+// whose heirs are all determined, a last column 法定相続分 ("2分の1", empty for the others). UTF-8 with a byte-order mark, rows
 // ended by CR LF, fields quoted as RFC 4180 says.
 std::string persons_csv(const LoadedDocument& doc);
 

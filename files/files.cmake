@@ -19,7 +19,7 @@ target_link_libraries(vemmo_doc PRIVATE vemmo_date_unify)
 # JSON, CSV of persons and GEDCOM: data in and out, without Tk.
 vemmo_core_library(vemmo_exchange ${CMAKE_CURRENT_LIST_DIR}/json.cc
                    ${CMAKE_CURRENT_LIST_DIR}/exchange.cc ${CMAKE_CURRENT_LIST_DIR}/gedcom_import.cc)
-target_link_libraries(vemmo_exchange PUBLIC vemmo_document vemmo_text vemmo_arrange)
+target_link_libraries(vemmo_exchange PUBLIC vemmo_document vemmo_family vemmo_text vemmo_arrange)
 target_sources(vemmo_doc PRIVATE ${CMAKE_CURRENT_LIST_DIR}/exchange_main.cc)
 target_link_libraries(vemmo_doc PRIVATE vemmo_exchange)
 vemmo_ui_sources(${CMAKE_CURRENT_LIST_DIR}/exchange_commands.cc)

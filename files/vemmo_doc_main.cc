@@ -290,7 +290,7 @@ int lint(const std::string& path) {
     return failed(e);
   }
   bool error = false;
-  for (const auto& f : vemmo::ichiran::check(d.vemmolist)) {
+  for (const auto& f : vemmo::ichiran::check(d.vemmolist, d.diagram)) {
     std::cout << vemmo::ichiran::level_name(f.level) << '\t' << f.rule << '\t' << f.absid << '\t'
               << one_field(f.message) << '\n';
     error = error || f.level == vemmo::ichiran::Level::kError;

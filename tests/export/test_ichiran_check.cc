@@ -195,6 +195,60 @@ TEST(IchiranCheckTest, EachRuleOnItsOwnDocument) {
   for (const auto& c : cases) EXPECT_EQ(found(c.make()), c.want) << c.rule;
 }
 
+// The kind of diagram the document is made to be: a 説明図 keeps only the rules of any family
+// drawing, a 一覧図 adds the rules read from the family and its heirs.
+TEST(IchiranCheckTest, RulesFollowTheKindOfDiagram) {
+  struct Case {
+    const char* what;
+    DiagramKind kind;
+    std::function<void(Family&)> change;
+    Found want;
+  };
+  auto memo = [](Family& f) -> MemoText& { return static_cast<MemoText&>(*f.entries.back().obj); };
+  const std::vector<Case> cases = {
+      {"a correct 一覧図", DiagramKind::kIchiran, [](Family&) {}, {}},
+      {"a parent beside living children", DiagramKind::kIchiran,
+       [](Family& f) {
+         f.box(9, 1, 0, "父", "山田　一", "明治45年1月1日生");
+         f.line(10, "oyako", 9, 1);
+       },
+       {{"not-an-heir", 9}}},
+      {"a share in a memo", DiagramKind::kIchiran,
+       [](Family& f) { f.memo(9, 50, 480, "法定相続分　2分の1").boxid = 2; },
+       {{"share-written", 2}}},
+      {"遺産分割 in a box", DiagramKind::kIchiran,
+       [](Family& f) { f[5].addr = "遺産分割により取得"; }, {{"share-written", 5}}},
+      {"a 作成日 left blank", DiagramKind::kIchiran,
+       [&](Family& f) { memo(f).memo = "作成日：令和　年　月　日\n作成者：東京都千代田区千代田1-1　山田一郎"; },
+       {{"date-blank", 0}}},
+      {"a dead 作成者", DiagramKind::kIchiran,
+       [&](Family& f) { memo(f).memo = "作成日：令和6年1月10日\n作成者：東京都千代田区千代田1-1　山田　太郎"; },
+       {{"author-dead", 1}}},
+      {"数次相続 in a 説明図", DiagramKind::kSetsumei,
+       [](Family& f) {
+         f[2].zoku = "被相続人";
+         f[2].die = "令和6年1月1日死亡";
+         f[5].zoku = "子";
+         f[4].name = "山田　一郎";
+       },
+       {}},
+      {"a 説明図 keeps the rules of any drawing", DiagramKind::kSetsumei,
+       [](Family& f) {
+         f[5].birth = "平成32年1月1日生";
+         f.box(9, 4, 1, "二男", "山田　二郎", "昭和55年1月1日");
+       },
+       {{"person-unlinked", 9}, {"date-invalid", 5}}},
+  };
+  for (const auto& c : cases) {
+    Family f = correct_family();
+    c.change(f);
+    Found got;
+    for (const auto& x : ichiran::check(f.entries, c.kind)) got.emplace_back(x.rule, x.absid);
+    EXPECT_EQ(got, c.want) << c.what;
+  }
+  EXPECT_EQ(ichiran::check(daishu_family().entries, DiagramKind::kIchiran).size(), 0u);
+}
+
 TEST(IchiranCheckTest, MessagesSayWhatIsWrong) {
   Family f = correct_family();
   f[1].addr = "";

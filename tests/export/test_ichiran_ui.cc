@@ -77,10 +77,10 @@ TEST_F(IchiranUiTest, TheExampleIsACorrectSheetAndTheFrameFollowsTheDrawing) {
   EXPECT_TRUE(ed().is_modified());
   EXPECT_NE(tk().str({"wm", "title", "."}).find("相続関係図："), std::string::npos);
 
-  // The checker finds nothing in it.
+  // The checker finds nothing in it but the 作成日 left for the user to fill in.
   ed().ops.at("ichiran_check")();
   update();
-  EXPECT_EQ(listed(), std::vector<std::string>{"問題は見つかりませんでした。"});
+  EXPECT_EQ(listed(), std::vector<std::string>{"【注意】作成日が空欄です（作成日：令和　年　月　日）"});
   tk().call({std::string(IchiranUi::window) + ".buttons.close", "invoke"});
 
   // The frame: shown by a real click on its check entry, remembered in the settings file.
@@ -139,9 +139,10 @@ TEST_F(IchiranUiTest, AClickOnAFindingShowsItsBox) {
   ed().ops.at("ichiran_check")();
   update();
   const auto lines = listed();
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "【エラー】どのボックスにも申出人の印（申出人）がありません");
   EXPECT_EQ(lines[1], "【エラー】生年月日「平成32年1月1日生」は存在しない日付です（長女　佐藤　桜）");
+  EXPECT_EQ(lines[2], "【注意】作成日が空欄です（作成日：令和　年　月　日）");
 
   // A real click on the second finding marks the box it concerns.
   const std::string list = std::string(IchiranUi::window) + ".list";

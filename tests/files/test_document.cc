@@ -191,6 +191,27 @@ TEST(DocumentFile, OptionalKeysMayBeMissing) {
   EXPECT_EQ(d.settings().ymax, defmax);
 }
 
+// The kind of diagram is written only when chosen, after everything else; a word this reader
+// does not know is passed by, as older readers pass the whole key by.
+TEST(DocumentFile, TheKindOfDiagramIsWrittenOnlyWhenChosen) {
+  DocumentSettings s = sample_settings();
+  EXPECT_FALSE(pickle_loads(dumps_document(sample_entries(), s), ReaderPolicy::document())
+                   .as_dict()
+                   .find("diagram"));
+  for (auto [kind, word] : {std::pair{DiagramKind::kIchiran, "ichiranzu"},
+                            std::pair{DiagramKind::kSetsumei, "setsumeizu"}}) {
+    s.diagram = kind;
+    const std::string bytes = dumps_document(sample_entries(), s);
+    const Value top = pickle_loads(bytes, ReaderPolicy::document());
+    const auto& items = top.as_dict().items;
+    EXPECT_EQ(items.back().first, Value("diagram"));
+    EXPECT_EQ(items.back().second, Value(word));
+    EXPECT_EQ(loads_document(bytes).diagram, kind);
+  }
+  for (Value bad : {Value("kakeizu"), Value(std::int64_t{1}), Value(List{})})
+    EXPECT_FALSE(loads_document(pickle_dumps(with_key("diagram", bad))).diagram);
+}
+
 TEST(DocumentFile, TheDateStyleIsAnExtraKeyAfterTheSix) {
   DocumentSettings s = sample_settings();
   s.datestyle = wareki::DateStyle{wareki::Calendar::kWareki, wareki::Numerals::kDaiji};

@@ -215,6 +215,18 @@ TEST(JsonTest, TheDateStyleGoesBothWays) {
   }
 }
 
+// The kind of diagram goes through JSON when chosen, and is absent when not.
+TEST(JsonTest, TheKindOfDiagramGoesThroughJson) {
+  LoadedDocument doc = family_loaded();
+  EXPECT_EQ(document_json(doc).find("\"diagram\""), std::string::npos);
+  for (DiagramKind kind : {DiagramKind::kIchiran, DiagramKind::kSetsumei}) {
+    doc.diagram = kind;
+    const std::string j = document_json(doc);
+    EXPECT_NE(j.find(std::string("\"diagram\": \"") + diagram_word(kind) + "\""), std::string::npos);
+    EXPECT_EQ(document_from_json(j).diagram, kind);
+  }
+}
+
 TEST(JsonTest, TheOutputFollowsTheSchemaFile) {
   TempDir dir;
   const std::string py = python_with("jsonschema", dir);
@@ -225,6 +237,9 @@ TEST(JsonTest, TheOutputFollowsTheSchemaFile) {
     d.datestyle = wareki::DateStyle{wareki::Calendar::kWareki, wareki::Numerals::kArabic};
     return document_json(d);
   }());
+  LoadedDocument ichiran = family_loaded();
+  ichiran.diagram = DiagramKind::kIchiran;
+  write_all(dir / "ichiran.json", document_json(ichiran));
   write_all(dir / "bad.json", replaced(document_json(family_loaded()), "\"class\": \"Vemmo\"",
                                        "\"class\": \"Vemmo\", \"colour\": 1"));
   const std::string script =
@@ -235,10 +250,10 @@ TEST(JsonTest, TheOutputFollowsTheSchemaFile) {
       "    errors = list(jsonschema.Draft202012Validator(schema).iter_errors(json.load(open(name))))\n"
       "    print(name.rsplit('/', 1)[-1], len(errors))\n";
   auto r = run({py, "-c", script, kSchema, dir / "sample.json", dir / "family.json",
-                dir / "bad.json"},
+                dir / "ichiran.json", dir / "bad.json"},
                dir);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "sample.json 0\nfamily.json 0\nbad.json 1\n");
+  EXPECT_EQ(r.out, "sample.json 0\nfamily.json 0\nichiran.json 0\nbad.json 1\n");
 }
 
 // A JSON file is outside input: it gets every check Open gives a document file.
@@ -344,16 +359,47 @@ TEST(CsvTest, PersonsAreRowsAsSpreadsheetsReadThem) {
   auto r = run({"python3", "-c", script, dir / "p.csv"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "続柄|氏名|生年月日|死亡年月日|住所|生年月日（西暦）|死亡年月日（西暦）|行|列\n"
+            "続柄|氏名|生年月日|死亡年月日|住所|生年月日（西暦）|死亡年月日（西暦）|行|列|法定相続分\n"
             "被相続人|山田 太郎|昭和25年3月4日生|令和5年1月2日死亡|東京都千代田区\\n千代田1-1|"
-            "1950-03-04|2023-01-02|1|1\n"
-            "妻|山田　花子|1952/6/7|||1952-06-07||1|3\n"
-            "長男|山田 一郎\\n（申出人）|S50.1.1|||1975-01-01||2|1\n"
-            "長女|佐藤, \"桜\"|昭和五十二年二月三日|||1977-02-03||2|3\n"
-            "孫|山田 次郎|平成元年|||1989||3|1\n");
+            "1950-03-04|2023-01-02|1|1|\n"
+            "妻|山田　花子|1952/6/7|||1952-06-07||1|3|2分の1\n"
+            "長男|山田 一郎\\n（申出人）|S50.1.1|||1975-01-01||2|1|4分の1\n"
+            "長女|佐藤, \"桜\"|昭和五十二年二月三日|||1977-02-03||2|3|4分の1\n"
+            "孫|山田 次郎|平成元年|||1989||3|1|\n");
   // Rows end in CR LF; a line feed inside a name stays inside its quoted field.
   EXPECT_NE(csv.find("\"山田 一郎\n（申出人）\""), std::string::npos);
-  EXPECT_NE(csv.find(",1,1\r\n"), std::string::npos);
+  EXPECT_NE(csv.find(",1,1,\r\n"), std::string::npos);
+}
+
+// The share column stands only where one 被相続人's heirs are all determined.
+TEST(CsvTest, TheShareColumnOnlyForOneDeterminedDecedent) {
+  auto header = [](const std::vector<RegistryEntry>& entries) {
+    DocumentSettings s;
+    s.absidnow = 10;
+    const std::string csv = persons_csv(loads_document(dumps_document(entries, s)));
+    return csv.substr(0, csv.find("\r\n"));
+  };
+  const std::string with = "法定相続分";
+  EXPECT_NE(header(family()).find(with), std::string::npos);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<RegistryEntry>&)> change;
+  };
+  auto box = [](std::vector<RegistryEntry>& e, Absid a) -> Vemmo& {
+    for (auto& x : e)
+      if (x.absid == a) return dynamic_cast<Vemmo&>(*x.obj);
+    throw std::logic_error("no box");
+  };
+  const Case cases[] = {
+      {"no 被相続人", [&](auto& e) { box(e, 1).zoku = "父"; }},
+      {"two 被相続人", [&](auto& e) { box(e, 2).zoku = "被相続人"; box(e, 2).die = "令和6年1月1日"; }},
+      {"a death that cannot be ordered", [&](auto& e) { box(e, 4).die = "令和5年死亡"; }},
+  };
+  for (const Case& c : cases) {
+    auto entries = family();
+    c.change(entries);
+    EXPECT_EQ(header(entries).find(with), std::string::npos) << c.what;
+  }
 }
 
 TEST(GedcomTest, TheFileNamesPersonsFamiliesAndChildren) {
