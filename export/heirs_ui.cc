@@ -8,6 +8,7 @@
 #include "app/tk/dialog.h"
 #include "edit/redo.h"
 #include "edit/undo.h"
+#include "export/ichiran_ui.h"
 #include "family/family.h"
 #include "family/share_words.h"
 #include "model/memo_text.h"
@@ -19,7 +20,6 @@ namespace vemmo {
 
 namespace {
 
-constexpr const char* kMarkColour = "red";
 constexpr const char* kUndoOp = "HEIRMEMO";
 constexpr double kMemoGap = 4;  // between a box's bottom edge and its share memo
 
@@ -173,19 +173,9 @@ void HeirsUi::close() {
 }
 
 void HeirsUi::show_row(long index) {
-  auto& c = *ed_.canvas;
-  c.remove(mark_tag);
+  ed_.canvas->remove(mark_tag);
   if (index < 0 || index >= static_cast<long>(row_box_.size()) || row_box_[index] == 0) return;
-  const auto* e = ed_.doc.registry.find(row_box_[index]);
-  if (e == nullptr) return;
-  const auto* b = dynamic_cast<const Vemmo*>(e->obj.get());
-  if (b == nullptr || b->kukei.size() != 4) return;
-  auto& tk = ed_.tk;
-  const double vw = tk.integer({"winfo", "width", Editor::canvas_path});
-  const double vh = tk.integer({"winfo", "height", Editor::canvas_path});
-  c.scroll_to((b->kukei[0] + b->kukei[2]) / 2, (b->kukei[1] + b->kukei[3]) / 2, vw / 2, vh / 2);
-  c.create_rectangle({b->kukei[0] - 6, b->kukei[1] - 6, b->kukei[2] + 6, b->kukei[3] + 6},
-                     {"-outline", kMarkColour, "-width", 3, "-tags", tk::Obj{mark_tag}});
+  show_listed_box(ed_, row_box_[index], mark_tag);
 }
 
 // ---- the share memos ----

@@ -228,21 +228,24 @@ void IchiranUi::check() {
   tk.call({"focus", w + ".list"});
 }
 
-void IchiranUi::show_finding(long index) {
-  auto& c = *ed_.canvas;
-  c.remove(mark_tag);  // the mark of the previous click
-  if (index < 0 || index >= static_cast<long>(findings_.size())) return;
-  const auto* e = ed_.doc.registry.find(findings_[index].absid);
+void show_listed_box(Editor& ed, Absid aid, const char* tag) {
+  auto& c = *ed.canvas;
+  const auto* e = ed.doc.registry.find(aid);
   if (e == nullptr) return;
   const auto* b = dynamic_cast<const Vemmo*>(e->obj.get());
   if (b == nullptr || b->kukei.size() != 4) return;
-  // The box in the middle of the view where the sheet allows.
-  auto& tk = ed_.tk;
+  auto& tk = ed.tk;
   const double vw = tk.integer({"winfo", "width", Editor::canvas_path});
   const double vh = tk.integer({"winfo", "height", Editor::canvas_path});
   c.scroll_to((b->kukei[0] + b->kukei[2]) / 2, (b->kukei[1] + b->kukei[3]) / 2, vw / 2, vh / 2);
   c.create_rectangle({b->kukei[0] - 6, b->kukei[1] - 6, b->kukei[2] + 6, b->kukei[3] + 6},
-                     {"-outline", kSmallColour, "-width", 3, "-tags", tk::Obj{mark_tag}});
+                     {"-outline", kSmallColour, "-width", 3, "-tags", tk::Obj{tag}});
+}
+
+void IchiranUi::show_finding(long index) {
+  ed_.canvas->remove(mark_tag);  // the mark of the previous click
+  if (index < 0 || index >= static_cast<long>(findings_.size())) return;
+  show_listed_box(ed_, findings_[index].absid, mark_tag);
 }
 
 void IchiranUi::open_template() {

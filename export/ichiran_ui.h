@@ -13,6 +13,10 @@ namespace vemmo {
 
 class Editor;
 
+// A list's row names a box: the box is brought to the middle of the view where the sheet allows
+// and outlined in red with items of `tag` (no part of the drawing); nothing when it is gone.
+void show_listed_box(Editor& ed, Absid aid, const char* tag);
+
 class IchiranUi {
  public:
   // `last_a4` is the orientation and band the one-page output was last asked for.

@@ -108,7 +108,7 @@ void install_export(Editor& ed) {
          .menu = Editor::edit_menu,
          .label = HeirsUi::kMemoTitle,
          .group = 1,
-         .order = 40,
+         .order = 39,  // the font's cascade stays last, where the keys reach it with Up
          .action = [heirs] { heirs->add_share_memos(); }});
   // A pair of check entries that act as one choice; their marks follow the document each time
   // the menu is posted.
