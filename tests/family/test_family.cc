@@ -71,7 +71,8 @@ TEST(FamilyTest, DatesInEitherCalendar) {
     SCOPED_TRACE(r.text);
     FamilyDocument doc;
     doc.box(0, "長男", "一郎", r.text, r.text);
-    const Person& p = Family::of(doc.loaded()).persons()[0];
+    const Family family = Family::of(doc.loaded());
+    const Person& p = family.persons()[0];
     for (const LifeDate& d : {p.birth, p.death}) {
       EXPECT_EQ(d.state, r.state);
       if (r.state == LifeDate::State::kDate) {
