@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the editor needs to build, run and test; only what is missing.
-# With --test also the large external programs the export tests run (Inkscape, poster, an SVG
+# With --test also the large external programs the export tests run (Inkscape, poster, ghostscript to read the split PostScript back, Graphviz for the layout benchmark, an SVG
 # renderer, the PDF tools, and for the print test a CUPS server with the cups-pdf printer, whose
 # Debian package is printer-driver-cups-pdf). The editor itself needs them only for its PDF and
 # PS outputs, and CUPS's lp and lpstat (cups-client) only to print: it says so when they are
@@ -17,7 +17,7 @@ packages=(
   desktop-file-utils groff-base fontconfig x11-utils
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(inkscape poster librsvg2-bin poppler-utils gramps python3-jsonschema
+  packages+=(inkscape poster ghostscript graphviz librsvg2-bin poppler-utils gramps python3-jsonschema
              cups cups-client printer-driver-cups-pdf)
 fi
 
