@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the editor needs to build, run and test; only what is missing.
-# With --test also the large external programs the export tests run (Inkscape, poster, ghostscript to read the split PostScript back, Graphviz for the layout benchmark, an SVG
+# With --test also the large external programs the export tests run (Inkscape, poster,
+# ghostscript to read the split PostScript back, Graphviz for the layout benchmark, an SVG
 # renderer, the PDF tools, and for the print test a CUPS server with the cups-pdf printer, whose
 # Debian package is printer-driver-cups-pdf). The editor itself needs them only for its PDF and
 # PS outputs, and CUPS's lp and lpstat (cups-client) only to print: it says so when they are
