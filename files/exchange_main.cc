@@ -38,13 +38,7 @@ int write_export(const std::string& path, const std::string& data) {
   return 0;
 }
 
-int from_json(const std::string& in, const std::string& out) {
-  LoadedDocument doc;
-  try {
-    doc = read_json_document(in);
-  } catch (const DocumentError& e) {
-    return refused(e);
-  }
+int save_new(const LoadedDocument& doc, const std::string& out) {
   try {
     write_document(out, doc.vemmolist, doc.settings());
     read_document(out);  // what is written here must open
@@ -60,20 +54,14 @@ int from_json(const std::string& in, const std::string& out) {
   return 0;
 }
 
-int save_new(const LoadedDocument& doc, const std::string& out) {
+int from_json(const std::string& in, const std::string& out) {
+  LoadedDocument doc;
   try {
-    write_document(out, doc.vemmolist, doc.settings());
-    read_document(out);  // what is written here must open
+    doc = read_json_document(in);
   } catch (const DocumentError& e) {
-    std::cout << "データ保存に失敗しました\n";
-    std::cerr << e.detail() << '\n';
-    return 1;
-  } catch (const std::exception& e) {
-    std::cout << "データ保存に失敗しました\n";
-    std::cerr << e.what() << '\n';
-    return 1;
+    return refused(e);
   }
-  return 0;
+  return save_new(doc, out);
 }
 
 int from_gedcom(const std::string& in, const std::string& out, const std::string& decedent = "") {
